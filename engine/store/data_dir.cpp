@@ -1,0 +1,68 @@
+#include "engine/store/data_dir.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/store/store.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kAppFolder = "sunny-hospital";
+
+// An XDG variable counts only when it holds an absolute path; relative ones are to be ignored.
+std::filesystem::path xdgBase(const char* variable) {
+  const char* value = std::getenv(variable);
+  if (value == nullptr || *value == '\0') return {};
+  std::filesystem::path base(value);
+  return base.is_absolute() ? base : std::filesystem::path();
+}
+
+std::filesystem::path homeDir() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+  // No HOME (a bare service environment): ask the password database.
+  long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr && *found->pw_dir != '\0') {
+    return found->pw_dir;
+  }
+  return {};
+}
+
+std::filesystem::path appDir(const char* variable, const char* homeFallback) {
+  std::filesystem::path base = xdgBase(variable);
+  if (base.empty()) {
+    const std::filesystem::path home = homeDir();
+    if (home.empty()) {
+      throw StoreError(std::string("no folder for the game's files: ") + variable +
+                       " is unset and there is no home folder");
+    }
+    base = home / homeFallback;
+  }
+  return base / kAppFolder;
+}
+
+}  // namespace
+
+std::filesystem::path defaultDataDir() {
+  std::filesystem::path dir = appDir("XDG_DATA_HOME", ".local/share");
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) throw StoreError("cannot create the data folder " + dir.string() + ": " + ec.message());
+  return dir;
+}
+
+std::filesystem::path defaultConfigDir() {
+  return appDir("XDG_CONFIG_HOME", ".config");
+}
+
+}  // namespace engine

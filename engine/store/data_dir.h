@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+
+namespace engine {
+
+// The folder the game keeps its files in: $XDG_DATA_HOME/sunny-hospital, else
+// ~/.local/share/sunny-hospital. Created when missing; throws StoreError (engine/store/store.h)
+// naming the folder when there is no home to put it in or it cannot be created.
+std::filesystem::path defaultDataDir();
+
+// The folder a player's own settings overrides live in: $XDG_CONFIG_HOME/sunny-hospital, else
+// ~/.config/sunny-hospital. Only read from, so it is not created.
+std::filesystem::path defaultConfigDir();
+
+}  // namespace engine
