@@ -390,6 +390,18 @@ finish "$T/button.wav" button_press
 
 # ---------------------------------------------------------------- rewards
 
+# chord LIST LEN IN OUT TYPE VOL AT NOTE... — a held chord: each note swelled in and out and
+# added to the mixat argument list named LIST, starting AT seconds in.
+chord() {
+  local -n list=$1
+  local len=$2 fin=$3 fout=$4 type=$5 vol=$6 at=$7 n
+  shift 7
+  for n in "$@"; do
+    swell "$T/chord_${type}_${at}_$n.wav" "$len" "$fin" "$fout" "$type" "$(hz "$n")"
+    list+=("$vol" "$T/chord_${type}_${at}_$n.wav" "$at")
+  done
+}
+
 # star: a sparkling run up a C major arpeggio with a shimmer.
 star=("$T/star.wav")
 i=0
@@ -408,10 +420,7 @@ for n in G4 B4 D5 G5; do
   strike "$T/ta_$n.wav" 0.16 triangle "$(hz "$n")" 0.5
   gift+=(0.5 "$T/ta_$n.wav" 0)
 done
-for n in C5 E5 G5 C6; do
-  swell "$T/da_$n.wav" 1.0 0.01 0.55 triangle "$(hz "$n")"
-  gift+=(0.5 "$T/da_$n.wav" 0.18)
-done
+chord gift 1.0 0.01 0.55 triangle 0.5 0.18 C5 E5 G5 C6
 mixat "${gift[@]}"
 "${SOX[@]}" "$T/gift.wav" "$T/giftf.wav" tremolo 6 20 lowpass 3500
 finish "$T/giftf.wav" gift_open
@@ -423,10 +432,7 @@ for n in 0:G4:0.12 0.13:C5:0.12 0.26:E5:0.12 0.39:G5:0.3; do
   swell "$T/fan_$note.wav" "$len" 0.015 0.05 sawtooth "$(hz "$note")"
   fan+=(0.7 "$T/fan_$note.wav" "$at")
 done
-for n in C5 E5 G5 C6; do
-  swell "$T/fanc_$n.wav" 0.8 0.02 0.45 sawtooth "$(hz "$n")"
-  fan+=(0.35 "$T/fanc_$n.wav" 0.72)
-done
+chord fan 0.8 0.02 0.45 sawtooth 0.35 0.72 C5 E5 G5 C6
 mixat "${fan[@]}"
 # The low-pass keeps only the lowest few harmonics: a mellow horn, not a buzzy saw.
 "${SOX[@]}" "$T/fanfare.wav" "$T/fanfaref.wav" lowpass 1600 lowpass 2500
