@@ -44,8 +44,8 @@ for folder in "${folders[@]}"; do
   "$bin" "$out" "${files[@]}" || status=1
 
   # Checkerboard behind the sprites so transparent edges and gaps are visible.
-  montage "$out/${folder}__"*.png -background '#d8d8d8' -texture pattern:checkerboard \
-    -geometry '300x300+10+10' -tile 6x -label '%t' "$out/sheet_${folder}.png" 2>/dev/null || true
+  montage -label '%t' "$out/${folder}__"*.png -background '#d8d8d8' -texture pattern:checkerboard \
+    -geometry '300x300+10+10' -tile 6x "$out/sheet_${folder}.png" 2>/dev/null || true
 done
 echo "previews in $out"
 exit $status
