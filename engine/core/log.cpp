@@ -1,0 +1,40 @@
+#include "engine/core/log.h"
+
+#include <cstdio>
+
+namespace engine {
+
+namespace {
+// Long runs (the soak of a child playing for an hour) must not grow the log without bound.
+constexpr std::size_t kMaxLines = 20000;
+}  // namespace
+
+void Log::info(std::string_view text) {
+  write(Level::Info, text);
+}
+void Log::error(std::string_view text) {
+  write(Level::Error, text);
+}
+
+void Log::write(Level level, std::string_view text) {
+  if (lines_.size() >= kMaxLines) lines_.erase(lines_.begin(), lines_.begin() + kMaxLines / 2);
+  lines_.push_back({level, std::string(text)});
+  if (echo_) {
+    std::fprintf(stderr, "%s%.*s\n", level == Level::Error ? "[error] " : "",
+                 static_cast<int>(text.size()), text.data());
+  }
+}
+
+bool Log::contains(std::string_view text, std::size_t from) const {
+  return count(text, from) > 0;
+}
+
+std::size_t Log::count(std::string_view text, std::size_t from) const {
+  std::size_t n = 0;
+  for (std::size_t i = from; i < lines_.size(); ++i) {
+    if (lines_[i].text.find(text) != std::string::npos) ++n;
+  }
+  return n;
+}
+
+}  // namespace engine

@@ -1,0 +1,319 @@
+#include "engine/core/registry.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+
+namespace engine {
+
+namespace {
+
+struct Initializer {
+  void (*fn)();
+  const char* name;
+};
+
+std::vector<Initializer>& initializers() {
+  static std::vector<Initializer> list;
+  return list;
+}
+
+std::unordered_map<std::type_index, EnumInfo>& enums() {
+  static std::unordered_map<std::type_index, EnumInfo> map;
+  return map;
+}
+
+struct StructEntry {
+  std::string name;
+  std::vector<FieldInfo> fields;
+};
+std::unordered_map<std::type_index, StructEntry>& structs() {
+  static std::unordered_map<std::type_index, StructEntry> map;
+  return map;
+}
+
+void applyPendingBases(Registry& reg) {
+  bool progress = true;
+  while (progress) {
+    progress = false;
+    for (const TypeInfo* cinfo : reg.all()) {
+      auto* info = const_cast<TypeInfo*>(cinfo);
+      for (auto it = info->pendingBases.begin(); it != info->pendingBases.end();) {
+        const TypeInfo* base = reg.find(it->base);
+        if (!base) {
+          std::fprintf(stderr, "type %s names a base that was never declared\n",
+                       info->name.c_str());
+          std::abort();
+        }
+        if (!base->pendingBases.empty()) {
+          ++it;
+          continue;
+        }
+        it->apply(*info, *base);
+        it = info->pendingBases.erase(it);
+        progress = true;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void registerInitializer(void (*fn)(), const char* name) {
+  initializers().push_back({fn, name});
+}
+
+Registry& Registry::storage() {
+  static Registry reg;
+  return reg;
+}
+
+Registry& Registry::instance() {
+  static const bool initialized = [] {
+    for (const auto& init : initializers()) init.fn();
+    applyPendingBases(storage());
+    return true;
+  }();
+  (void)initialized;
+  return storage();
+}
+
+TypeInfo& Registry::add(std::string name, std::type_index type) {
+  auto info = std::make_unique<TypeInfo>();
+  info->name = name;
+  info->type = type;
+  TypeInfo& ref = *info;
+  byName_[name] = std::move(info);
+  byType_[type] = &ref;
+  return ref;
+}
+
+const TypeInfo* Registry::find(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second.get();
+}
+
+const TypeInfo* Registry::find(std::type_index type) const {
+  auto it = byType_.find(type);
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> Registry::all() const {
+  std::vector<const TypeInfo*> out;
+  for (const auto& [n, info] : byName_) out.push_back(info.get());
+  return out;
+}
+
+const FieldInfo* TypeInfo::field(std::string_view n) const {
+  for (const auto& f : fields)
+    if (f.name == n) return &f;
+  return nullptr;
+}
+
+const OpInfo* TypeInfo::op(std::string_view n) const {
+  for (const auto& o : ops)
+    if (o.name == n) return &o;
+  return nullptr;
+}
+
+Json TypeInfo::dump(Component& c, const DumpContext& ctx) const {
+  Json out = Json::object();
+  void* self_ = self(c);
+  for (const auto& f : fields) out[f.name] = f.dump(self_, ctx);
+  return out;
+}
+
+void TypeInfo::loadField(Component& c, std::string_view fieldName, const Json& value,
+                         LoadContext& ctx) const {
+  const FieldInfo* f = field(fieldName);
+  if (!f) throw FieldError("unknown field '" + std::string(fieldName) + "' of " + name);
+  f->load(self(c), value, ctx);
+}
+
+void TypeInfo::copyFields(Component& dst, Component& src, const CopyContext& ctx) const {
+  void* d = self(dst);
+  void* s = self(src);
+  for (const auto& f : fields) f.copy(d, s, ctx);
+}
+
+Json TypeInfo::schema() const {
+  Json props = Json::object();
+  props["type"] = {{"const", name}};
+  props["enabled"] = {{"type", "boolean"}};
+  for (const auto& f : fields) props[f.name] = f.schema();
+  return {{"type", "object"}, {"properties", props}, {"additionalProperties", false}};
+}
+
+EnumInfo& enumInfo(std::type_index type) {
+  return enums()[type];
+}
+
+std::vector<FieldInfo>& structFields(std::type_index type) {
+  return structs()[type].fields;
+}
+std::string& structName(std::type_index type) {
+  return structs()[type].name;
+}
+
+Json dumpStruct(std::type_index type, const void* v, const DumpContext& ctx) {
+  Json out = Json::object();
+  for (const auto& f : structFields(type)) out[f.name] = f.dump(v, ctx);
+  return out;
+}
+
+void loadStruct(std::type_index type, void* v, const Json& j, LoadContext& ctx) {
+  if (!j.is_object()) throw FieldError("expected an object, found " + j.dump());
+  const auto& fields = structFields(type);
+  for (const auto& [key, value] : j.items()) {
+    auto it = std::find_if(fields.begin(), fields.end(),
+                           [&](const FieldInfo& f) { return f.name == key; });
+    if (it == fields.end()) throw FieldError("unknown field '" + key + "' of " + structName(type));
+    try {
+      it->load(v, value, ctx);
+    } catch (const FieldError& e) {
+      throw FieldError(key + ": " + e.what());
+    }
+  }
+}
+
+void copyStruct(std::type_index type, void* d, const void* s, const CopyContext& ctx) {
+  for (const auto& f : structFields(type)) f.copy(d, s, ctx);
+}
+
+Json schemaStruct(std::type_index type) {
+  Json props = Json::object();
+  for (const auto& f : structFields(type)) props[f.name] = f.schema();
+  return {{"type", "object"}, {"properties", props}, {"additionalProperties", false}};
+}
+
+Json vecToJson(const float* v, int n) {
+  Json out = Json::array();
+  for (int i = 0; i < n; ++i) out.push_back(v[i]);
+  return out;
+}
+
+void vecFromJson(float* v, int n, const Json& j) {
+  if (!j.is_array() || j.size() < 2 || static_cast<int>(j.size()) > n)
+    throw FieldError("expected an array of 2 to " + std::to_string(n) + " numbers, found " +
+                     j.dump());
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    if (!j[i].is_number()) throw FieldError("expected a number, found " + j[i].dump());
+    v[i] = j[i].get<float>();
+  }
+}
+
+void FieldTraits<Color>::load(Color& v, const Json& j, LoadContext&) {
+  if (j.is_string()) {
+    const std::string s = j.get<std::string>();
+    auto hex = [&](std::size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16) / 255.0f; };
+    if (s.size() != 7 && s.size() != 9) throw FieldError("expected #rrggbb or #rrggbbaa: " + s);
+    try {
+      v = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
+    } catch (const std::exception&) {
+      throw FieldError("not a colour: " + s);
+    }
+    return;
+  }
+  if (!j.is_array() || j.size() < 3 || j.size() > 4)
+    throw FieldError("expected [r, g, b(, a)] or \"#rrggbb\", found " + j.dump());
+  float c[4] = {1, 1, 1, 1};
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    if (!j[i].is_number()) throw FieldError("expected a number, found " + j[i].dump());
+    c[i] = j[i].get<float>();
+  }
+  v = {c[0], c[1], c[2], c[3]};
+}
+
+void FieldTraits<Sprite>::load(Sprite& v, const Json& j, LoadContext&) {
+  if (j.is_null()) {
+    v = {};
+    return;
+  }
+  if (!j.is_string()) throw FieldError("expected a sprite source or null, found " + j.dump());
+  const std::string s = j.get<std::string>();
+  static const char* kinds[] = {"svg:", "png:", "jpg:", "emoji:", "file:"};
+  bool known = false;
+  for (const char* k : kinds) known = known || s.rfind(k, 0) == 0;
+  if (!known) throw FieldError("sprite source must start with svg:, png:, jpg:, emoji: or file:");
+  v.source = s;
+}
+
+int argAsInt(const OpArg& a) {
+  if (auto* i = std::get_if<int>(&a)) return *i;
+  if (auto* f = std::get_if<float>(&a)) return static_cast<int>(*f);
+  if (auto* b = std::get_if<bool>(&a)) return *b ? 1 : 0;
+  if (auto* s = std::get_if<std::string>(&a)) return std::atoi(s->c_str());
+  return 0;
+}
+
+float argAsFloat(const OpArg& a) {
+  if (auto* f = std::get_if<float>(&a)) return *f;
+  if (auto* i = std::get_if<int>(&a)) return static_cast<float>(*i);
+  if (auto* b = std::get_if<bool>(&a)) return *b ? 1.0f : 0.0f;
+  if (auto* s = std::get_if<std::string>(&a)) return static_cast<float>(std::atof(s->c_str()));
+  return 0.0f;
+}
+
+std::string argAsString(const OpArg& a) {
+  if (auto* s = std::get_if<std::string>(&a)) return *s;
+  if (auto* i = std::get_if<int>(&a)) return std::to_string(*i);
+  if (auto* f = std::get_if<float>(&a)) return std::to_string(*f);
+  if (auto* b = std::get_if<bool>(&a)) return *b ? "true" : "false";
+  return {};
+}
+
+bool argAsBool(const OpArg& a) {
+  if (auto* b = std::get_if<bool>(&a)) return *b;
+  if (auto* i = std::get_if<int>(&a)) return *i != 0;
+  if (auto* f = std::get_if<float>(&a)) return *f != 0.0f;
+  if (auto* s = std::get_if<std::string>(&a)) return *s == "true" || *s == "1";
+  return false;
+}
+
+Ref<SceneObject> argAsObject(const OpArg& a) {
+  if (auto* r = std::get_if<Ref<SceneObject>>(&a)) return *r;
+  return {};
+}
+
+OpArg argFromJson(const Json& j, ArgKind kind) {
+  switch (kind) {
+    case ArgKind::None:
+      return {};
+    case ArgKind::Int:
+      if (j.is_number()) return j.get<int>();
+      if (j.is_boolean()) return j.get<bool>() ? 1 : 0;
+      break;
+    case ArgKind::Float:
+      if (j.is_number()) return j.get<float>();
+      break;
+    case ArgKind::String:
+      if (j.is_string()) return j.get<std::string>();
+      if (j.is_number()) return j.dump();
+      break;
+    case ArgKind::Bool:
+      if (j.is_boolean()) return j.get<bool>();
+      if (j.is_number()) return j.get<double>() != 0.0;
+      break;
+    case ArgKind::Object:
+      break;  // objects are resolved by path by the caller
+  }
+  if (j.is_null()) return {};
+  throw FieldError("argument " + j.dump() + " does not fit the operation");
+}
+
+Json argToJson(const OpArg& a) {
+  return std::visit(
+      [](const auto& v) -> Json {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, std::monostate>)
+          return nullptr;
+        else if constexpr (std::is_same_v<V, Ref<SceneObject>>)
+          return v ? Json(v->path()) : Json(nullptr);
+        else
+          return v;
+      },
+      a);
+}
+
+}  // namespace engine

@@ -1,0 +1,474 @@
+#include "engine/core/rooms.h"
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "engine/core/world.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxPrefabDepth = 16;
+
+// Reference paths are resolved once the whole tree exists. "./A/B" (or ".") is relative to the
+// prefab the reference was written in; anything else starts at a root object of the room.
+class BuildContext : public LoadContext {
+ public:
+  struct Pending {
+    std::string path;
+    std::shared_ptr<SceneObject> scope;
+    std::function<void(SceneObject&)> assign;
+    std::string file;
+    std::string jsonPath;
+  };
+
+  std::string file;
+  std::string jsonPath;
+  std::shared_ptr<SceneObject> scope;
+  std::vector<Pending> pending;
+
+  void resolveLater(std::string path, std::function<void(SceneObject&)> assign) override {
+    pending.push_back({std::move(path), scope, std::move(assign), file, jsonPath});
+  }
+
+  void resolveAll(const std::vector<std::shared_ptr<SceneObject>>& roots) {
+    for (auto& p : pending) {
+      SceneObject* target = nullptr;
+      if (p.path == ".") {
+        target = p.scope.get();
+      } else if (p.path.rfind("./", 0) == 0) {
+        target = p.scope ? p.scope->findChild(p.path.substr(2)) : nullptr;
+      } else {
+        const auto slash = p.path.find('/');
+        const std::string head = p.path.substr(0, slash);
+        for (const auto& r : roots) {
+          if (r->name != head) continue;
+          target = slash == std::string::npos ? r.get() : r->findChild(p.path.substr(slash + 1));
+          if (target) break;
+        }
+      }
+      if (!target) throw RoomError(p.file, p.jsonPath, "reference '" + p.path + "' leads nowhere");
+      try {
+        p.assign(*target);
+      } catch (const FieldError& e) {
+        throw RoomError(p.file, p.jsonPath, e.what());
+      }
+    }
+    pending.clear();
+  }
+};
+
+Vec3 readVec3(const Json& j, Vec3 fallback, const std::string& file, const std::string& jp) {
+  if (j.is_number()) return {j.get<float>(), j.get<float>(), fallback.z};
+  if (!j.is_array() || j.size() < 2 || j.size() > 3)
+    throw RoomError(file, jp, "expected [x, y] or [x, y, z], found " + j.dump());
+  for (const auto& v : j)
+    if (!v.is_number()) throw RoomError(file, jp, "expected numbers, found " + j.dump());
+  return {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : fallback.z};
+}
+
+Vec2 readVec2(const Json& j, const std::string& file, const std::string& jp) {
+  if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
+    throw RoomError(file, jp, "expected [x, y], found " + j.dump());
+  return {j[0].get<float>(), j[1].get<float>()};
+}
+
+std::string readString(const Json& j, const std::string& file, const std::string& jp) {
+  if (!j.is_string()) throw RoomError(file, jp, "expected a string, found " + j.dump());
+  return j.get<std::string>();
+}
+
+// Relative, inside the folder, no "..": content paths never leave content/.
+bool safeRelative(const std::string& p) {
+  if (p.empty() || p.front() == '/') return false;
+  const std::filesystem::path path(p);
+  return std::none_of(path.begin(), path.end(), [](const auto& part) { return part == ".."; });
+}
+
+class ObjectBuilder {
+ public:
+  ObjectBuilder(Rooms& rooms, BuildContext& ctx, std::function<Json(const std::string&)> prefab,
+                const std::filesystem::path& prefabDir)
+      : rooms_(rooms), ctx_(ctx), prefab_(std::move(prefab)), prefabDir_(prefabDir) {}
+
+  void fill(SceneObject& o, const Json& d, const std::string& jp, int depth) {
+    const std::string& file = ctx_.file;
+    if (!d.is_object()) throw RoomError(file, jp, "expected an object description");
+    if (auto it = d.find("prefab"); it != d.end()) {
+      if (depth >= kMaxPrefabDepth) throw RoomError(file, jp + "/prefab", "prefabs nest too deep");
+      const std::string path = readString(*it, file, jp + "/prefab");
+      if (!safeRelative(path))
+        throw RoomError(file, jp + "/prefab", "prefab path must stay inside content/prefabs");
+      const Json pj = prefab_(path);
+      const std::string savedFile = ctx_.file;
+      auto savedScope = ctx_.scope;
+      ctx_.file = (prefabDir_ / path).string();
+      ctx_.scope = o.shared_from_this();
+      fill(o, pj, "", depth + 1);
+      ctx_.file = savedFile;
+      // The instance's own keys apply on top, and "./" in them means the instance.
+      fillKeys(o, d, jp, depth, true);
+      ctx_.scope = savedScope;
+      return;
+    }
+    fillKeys(o, d, jp, depth, false);
+  }
+
+ private:
+  void fillKeys(SceneObject& o, const Json& d, const std::string& jp, int depth, bool instance) {
+    const std::string& file = ctx_.file;
+    for (const auto& [key, value] : d.items()) {
+      const std::string kp = jp + "/" + key;
+      if (key == "prefab") continue;
+      if (key == "name") {
+        o.name = readString(value, file, kp);
+      } else if (key == "tag") {
+        o.tag = readString(value, file, kp);
+      } else if (key == "active") {
+        if (!value.is_boolean()) throw RoomError(file, kp, "expected true or false");
+        o.setActive(value.get<bool>());
+      } else if (key == "position") {
+        o.transform.localPosition = readVec3(value, {}, file, kp);
+      } else if (key == "rotation") {
+        o.transform.localEulerAngles =
+            value.is_number() ? Vec3{0, 0, value.get<float>()} : readVec3(value, {}, file, kp);
+      } else if (key == "scale") {
+        o.transform.localScale = readVec3(value, {1, 1, 1}, file, kp);
+      } else if (key == "size") {
+        o.rect.size = readVec2(value, file, kp);
+      } else if (key == "pivot") {
+        o.rect.pivot = readVec2(value, file, kp);
+      } else if (key == "components") {
+        if (!value.is_array()) throw RoomError(file, kp, "expected an array of components");
+        for (std::size_t i = 0; i < value.size(); ++i)
+          addComponent(o, value[i], kp + "/" + std::to_string(i));
+      } else if (key == "children") {
+        if (!value.is_array()) throw RoomError(file, kp, "expected an array of objects");
+        for (std::size_t i = 0; i < value.size(); ++i) {
+          auto child = std::make_shared<SceneObject>();
+          child->setParent(&o, false);
+          fill(*child, value[i], kp + "/" + std::to_string(i), depth);
+        }
+      } else if (key == "set" && instance) {
+        applyOverrides(o, value, kp);
+      } else {
+        throw RoomError(file, kp, "unknown key '" + key + "'");
+      }
+    }
+  }
+
+  void addComponent(SceneObject& o, const Json& d, const std::string& jp) {
+    const std::string& file = ctx_.file;
+    if (!d.is_object() || !d.contains("type"))
+      throw RoomError(file, jp, "a component needs a \"type\"");
+    const std::string typeName = readString(d["type"], file, jp + "/type");
+    const TypeInfo* type = Registry::instance().find(typeName);
+    if (!type || !type->create)
+      throw RoomError(file, jp + "/type", "unknown component type '" + typeName + "'");
+    auto c = type->create();
+    o.attachComponent(c);
+    for (const auto& [key, value] : d.items()) {
+      if (key == "type") continue;
+      const std::string kp = jp + "/" + key;
+      if (key == "enabled") {
+        if (!value.is_boolean()) throw RoomError(file, kp, "expected true or false");
+        c->setEnabled(value.get<bool>());
+        continue;
+      }
+      loadField(*type, *c, key, value, kp);
+    }
+  }
+
+  void loadField(const TypeInfo& type, Component& c, const std::string& field, const Json& value,
+                 const std::string& jp) {
+    ctx_.jsonPath = jp;
+    try {
+      type.loadField(c, field, value, ctx_);
+    } catch (const FieldError& e) {
+      throw RoomError(ctx_.file, jp, e.what());
+    }
+  }
+
+  // "Child/Path:Type.field" (or ":Type.field" for the instance itself) = value;
+  // "Child/Path:active" = true or false.
+  void applyOverrides(SceneObject& o, const Json& set, const std::string& jp) {
+    const std::string& file = ctx_.file;
+    if (!set.is_object()) throw RoomError(file, jp, "expected an object of overrides");
+    for (const auto& [key, value] : set.items()) {
+      const std::string kp = jp + "/" + key;
+      const auto colon = key.find(':');
+      if (colon == std::string::npos)
+        throw RoomError(file, kp, "an override is \"Path:Type.field\" or \"Path:active\"");
+      const std::string path = key.substr(0, colon);
+      const std::string prop = key.substr(colon + 1);
+      SceneObject* target = path.empty() ? &o : o.findChild(path);
+      if (!target) throw RoomError(file, kp, "no child '" + path + "' in the prefab");
+      if (prop == "active") {
+        if (!value.is_boolean()) throw RoomError(file, kp, "expected true or false");
+        target->setActive(value.get<bool>());
+        continue;
+      }
+      if (prop == "position") {
+        target->transform.localPosition = readVec3(value, {}, file, kp);
+        continue;
+      }
+      const auto dot = prop.find('.');
+      if (dot == std::string::npos) throw RoomError(file, kp, "expected Type.field after ':'");
+      const std::string typeName = prop.substr(0, dot);
+      Component* c = target->getComponent(typeName);
+      if (!c) throw RoomError(file, kp, "'" + target->path() + "' has no " + typeName);
+      loadField(*c->typeInfo(), *c, prop.substr(dot + 1), value, kp);
+    }
+  }
+
+  Rooms& rooms_;
+  BuildContext& ctx_;
+  std::function<Json(const std::string&)> prefab_;
+  std::filesystem::path prefabDir_;
+};
+
+}  // namespace
+
+Rooms::Rooms(World& world, std::filesystem::path contentDir)
+    : world_(world), contentDir_(std::move(contentDir)) {
+  scan();
+}
+
+void Rooms::scan() {
+  catalogue_.clear();
+  const auto dir = contentDir_ / "rooms";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) return;
+  static const std::regex pattern(R"(^(\d+)-(.+)\.json$)");
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    std::smatch m;
+    const std::string fname = e.path().filename().string();
+    if (!std::regex_match(fname, m, pattern)) continue;
+    catalogue_.push_back({std::stoi(m[1].str()), e.path().stem().string(), e.path()});
+  }
+  std::sort(catalogue_.begin(), catalogue_.end(),
+            [](const Entry& a, const Entry& b) { return a.index < b.index; });
+}
+
+const Rooms::Entry* Rooms::find(int index) const {
+  for (const auto& e : catalogue_)
+    if (e.index == index) return &e;
+  return nullptr;
+}
+
+const Rooms::Entry* Rooms::find(std::string_view name) const {
+  for (const auto& e : catalogue_) {
+    if (e.name == name) return &e;
+    const auto dash = e.name.find('-');
+    if (dash != std::string::npos && std::string_view(e.name).substr(dash + 1) == name) return &e;
+  }
+  return nullptr;
+}
+
+bool Rooms::open(int index) {
+  if (!find(index)) {
+    world_.log().error("no room with index " + std::to_string(index));
+    return false;
+  }
+  pending_ = index;
+  return true;
+}
+
+bool Rooms::open(std::string_view name) {
+  const Entry* e = find(name);
+  if (!e) {
+    world_.log().error("no room named '" + std::string(name) + "'");
+    return false;
+  }
+  pending_ = e->index;
+  return true;
+}
+
+bool Rooms::openNow(int index) {
+  const Entry* e = find(index);
+  if (!e) {
+    world_.log().error("no room with index " + std::to_string(index));
+    return false;
+  }
+  try {
+    return switchTo(index, buildRoom(readJson(e->file), e->file.string()));
+  } catch (const RoomError& err) {
+    world_.log().error(std::string("room not opened: ") + err.what());
+    return false;
+  }
+}
+
+std::shared_ptr<RoomLoad> Rooms::loadAsync(int index) {
+  auto load = std::make_shared<RoomLoad>();
+  load->index_ = index;
+  load->allowActivation = true;
+  if (!find(index)) {
+    world_.log().error("no room with index " + std::to_string(index));
+    load->failed_ = true;
+    return load;
+  }
+  loads_.push_back(load);
+  return load;
+}
+
+std::shared_ptr<RoomLoad> Rooms::loadAsync(std::string_view name) {
+  const Entry* e = find(name);
+  if (!e) {
+    world_.log().error("no room named '" + std::string(name) + "'");
+    auto load = std::make_shared<RoomLoad>();
+    load->failed_ = true;
+    return load;
+  }
+  return loadAsync(e->index);
+}
+
+std::shared_ptr<AsyncOperation> Rooms::unloadAsync(int) {
+  return std::make_shared<AsyncOperation>();
+}
+std::shared_ptr<AsyncOperation> Rooms::unloadAsync(std::string_view) {
+  return std::make_shared<AsyncOperation>();
+}
+
+std::shared_ptr<AsyncOperation> Rooms::unloadUnusedAssets() {
+  for (const auto& s : world_.systems()) s->unloadUnusedAssets();
+  return std::make_shared<AsyncOperation>();
+}
+
+Json Rooms::readJson(const std::filesystem::path& file) const {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw RoomError(file.string(), "", "cannot be read");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  try {
+    return Json::parse(ss.str());
+  } catch (const Json::parse_error& e) {
+    throw RoomError(file.string(), "", std::string("not valid JSON: ") + e.what());
+  }
+}
+
+std::vector<std::shared_ptr<SceneObject>> Rooms::buildRoom(const Json& document,
+                                                           const std::string& file) {
+  if (!document.is_object() || !document.contains("objects") || !document["objects"].is_array())
+    throw RoomError(file, "", "a room file is an object with an \"objects\" array");
+  for (const auto& [key, v] : document.items())
+    if (key != "objects" && key != "comment") throw RoomError(file, "/" + key, "unknown key");
+  BuildContext ctx;
+  ctx.file = file;
+  ObjectBuilder builder(
+      *this, ctx, [this](const std::string& p) { return prefab(p); }, contentDir_ / "prefabs");
+  std::vector<std::shared_ptr<SceneObject>> roots;
+  const Json& objects = document["objects"];
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    auto o = std::make_shared<SceneObject>();
+    roots.push_back(o);
+    ctx.file = file;
+    builder.fill(*o, objects[i], "/objects/" + std::to_string(i), 0);
+  }
+  ctx.resolveAll(roots);
+  return roots;
+}
+
+std::shared_ptr<SceneObject> Rooms::buildObject(const Json& description, const std::string& file,
+                                                const std::string& jsonPath) {
+  BuildContext ctx;
+  ctx.file = file;
+  ObjectBuilder builder(
+      *this, ctx, [this](const std::string& p) { return prefab(p); }, contentDir_ / "prefabs");
+  auto o = std::make_shared<SceneObject>();
+  ctx.scope = o;
+  builder.fill(*o, description, jsonPath, 0);
+  ctx.resolveAll({o});
+  return o;
+}
+
+Json Rooms::prefab(const std::string& path) {
+  auto it = prefabCache_.find(path);
+  if (it != prefabCache_.end()) return it->second;
+  Json j = readJson(contentDir_ / "prefabs" / path);
+  prefabCache_[path] = j;
+  return j;
+}
+
+SceneObject* Rooms::instantiatePrefab(const std::string& path, SceneObject* parent) {
+  try {
+    if (!safeRelative(path))
+      throw RoomError(path, "", "prefab path must stay inside content/prefabs");
+    auto o = buildObject(Json{{"prefab", path}}, "(instantiate)", "");
+    return &world_.adopt(o, parent);
+  } catch (const RoomError& e) {
+    world_.log().error(std::string("prefab not built: ") + e.what());
+    return nullptr;
+  }
+}
+
+void Rooms::advanceLoads() {
+  for (auto& load : loads_) {
+    if (load->done_ || load->failed_) continue;
+    const Entry* e = find(load->index_);
+    try {
+      switch (load->stage_) {
+        case 0:
+          load->document = readJson(e->file);
+          load->progress_ = 0.3f;
+          load->stage_ = 1;
+          break;
+        case 1:
+          load->built = buildRoom(load->document, e->file.string());
+          load->document = Json();
+          load->progress_ = 0.6f;
+          load->stage_ = 2;
+          break;
+        case 2:
+          load->progress_ = 0.9f;
+          load->stage_ = 3;
+          break;
+        default:
+          break;
+      }
+    } catch (const RoomError& err) {
+      world_.log().error(std::string("room not loaded: ") + err.what());
+      load->failed_ = true;
+    }
+  }
+  std::erase_if(loads_, [](const auto& l) { return l->failed_; });
+}
+
+bool Rooms::switchTo(int index, std::vector<std::shared_ptr<SceneObject>> roots) {
+  const Entry* e = find(index);
+  world_.replaceRoom(std::move(roots));
+  activeIndex_ = index;
+  activeName_ = e ? e->name : std::to_string(index);
+  ++changes_;
+  world_.log().info("room opened: " + activeName_);
+  return true;
+}
+
+void Rooms::applyPendingChange() {
+  if (pending_) {
+    const int index = *pending_;
+    pending_.reset();
+    if (openNow(index)) {
+      for (auto& l : loads_) l->failed_ = true;  // a load overtaken by another change
+      loads_.clear();
+    }
+    return;
+  }
+  for (auto& load : loads_) {
+    if (load->stage_ != 3 || !load->allowActivation) continue;
+    auto roots = std::move(load->built);
+    load->built.clear();
+    load->done_ = true;
+    load->progress_ = 1.0f;
+    const int index = load->index_;
+    for (auto& other : loads_)
+      if (other != load) other->failed_ = true;
+    loads_.clear();
+    switchTo(index, std::move(roots));
+    return;
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/registry.h"
+
+namespace engine {
+
+class World;
+
+// A room file that cannot be built: names the file, the JSON path and what is wrong.
+struct RoomError : std::runtime_error {
+  RoomError(const std::string& file, const std::string& jsonPath, const std::string& what)
+      : std::runtime_error(file + ": " + (jsonPath.empty() ? "/" : jsonPath) + ": " + what) {}
+};
+
+// Progress of a background room load, shared with the script that asked for it.
+class RoomLoad {
+ public:
+  float progress() const { return progress_; }  // 0 .. 0.9 while held back, 1 when done
+  bool isDone() const { return done_; }
+  bool failed() const { return failed_; }
+  bool allowActivation = true;
+  int roomIndex() const { return index_; }
+
+ private:
+  friend class Rooms;
+  int index_ = -1;
+  int stage_ = 0;
+  float progress_ = 0.0f;
+  bool done_ = false;
+  bool failed_ = false;
+  Json document;
+  std::vector<std::shared_ptr<SceneObject>> built;
+};
+
+// A finished-at-once operation handle (room unloads, freeing unused assets).
+struct AsyncOperation {
+  bool isDone = true;
+  float progress = 1.0f;
+};
+
+// The catalogue of rooms (content/rooms/<index>-<Name>.json) and room changes.
+class Rooms {
+ public:
+  struct Entry {
+    int index = 0;
+    std::string name;  // the file's stem, e.g. "1-MainMenu"
+    std::filesystem::path file;
+  };
+
+  Rooms(World& world, std::filesystem::path contentDir);
+
+  const std::vector<Entry>& catalogue() const { return catalogue_; }
+  const Entry* find(int index) const;
+  const Entry* find(std::string_view name) const;  // by full name or by the part after the index
+
+  // Replaces the room at the end of the frame; an unknown room is logged and ignored.
+  bool open(int index);
+  bool open(std::string_view name);
+  // Opens at once (start-up, tests); false and a logged error when the room cannot be built.
+  bool openNow(int index);
+  void reload() { open(activeIndex_); }
+  // Builds the room in the background; it replaces the current room once activation is allowed.
+  std::shared_ptr<RoomLoad> loadAsync(int index);
+  std::shared_ptr<RoomLoad> loadAsync(std::string_view name);
+  std::shared_ptr<AsyncOperation> unloadAsync(int index);
+  std::shared_ptr<AsyncOperation> unloadAsync(std::string_view name);
+  std::shared_ptr<AsyncOperation> unloadUnusedAssets();
+
+  int activeIndex() const { return activeIndex_; }
+  const std::string& activeName() const { return activeName_; }
+  // Changes since start (every replacement of the room).
+  int changes() const { return changes_; }
+
+  // Builds objects from one object description of a room or prefab file (not yet in the world).
+  std::shared_ptr<SceneObject> buildObject(const Json& description, const std::string& file,
+                                           const std::string& jsonPath);
+  // Reads and builds a whole room file; throws RoomError.
+  std::vector<std::shared_ptr<SceneObject>> buildRoom(const Json& document,
+                                                      const std::string& file);
+  Json readJson(const std::filesystem::path& file) const;  // throws RoomError
+  // Builds a prefab from content/prefabs/<path> into the world under `parent`.
+  SceneObject* instantiatePrefab(const std::string& path, SceneObject* parent = nullptr);
+
+  // World hooks.
+  void advanceLoads();
+  void applyPendingChange();
+
+ private:
+  void scan();
+  Json prefab(const std::string& path);
+  bool switchTo(int index, std::vector<std::shared_ptr<SceneObject>> roots);
+
+  World& world_;
+  std::filesystem::path contentDir_;
+  std::vector<Entry> catalogue_;
+  std::optional<int> pending_;
+  std::vector<std::shared_ptr<RoomLoad>> loads_;
+  std::map<std::string, Json> prefabCache_;
+  int activeIndex_ = -1;
+  std::string activeName_;
+  int changes_ = 0;
+};
+
+}  // namespace engine

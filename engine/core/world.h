@@ -1,0 +1,201 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/camera.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/rooms.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/scheduler.h"
+#include "engine/core/time.h"
+#include "engine/core/tween.h"
+
+namespace engine {
+
+class Store;
+class Analytics;
+
+struct WorldOptions {
+  std::filesystem::path contentDir = std::filesystem::path(SUNNY_SOURCE_DIR) / "content";
+  std::filesystem::path dataDir;  // empty: nothing is written to disk (an in-memory store)
+  std::uint64_t seed = 1;
+  bool headless = true;
+  bool mute = false;
+  bool echoLog = false;
+};
+
+class World;
+
+// An engine subsystem (physics, drawing, sound, animation, UI events) with its hooks in the frame.
+class System {
+ public:
+  explicit System(World& world) : world_(world) {}
+  System(const System&) = delete;
+  System& operator=(const System&) = delete;
+  virtual ~System() = default;
+
+  virtual void beginFrame() {}             // after input, before the physics ticks
+  virtual void fixedStep(float /*dt*/) {}  // after the scripts' fixedUpdate
+  virtual void lateFrame(float /*dt*/) {}  // after tweens: animators and the like
+  virtual void draw() {}
+  virtual void endFrame() {}
+  virtual void unloadUnusedAssets() {}
+  virtual void dump(Json& /*out*/) const {}  // adds the system's state to a dump
+
+ protected:
+  World& world_;
+};
+
+// Subsystems register themselves once; every world makes one of each, in order.
+using SystemFactory = std::unique_ptr<System> (*)(World&);
+void registerSystem(int order, SystemFactory factory);
+#define SUNNY_SYSTEM(Type, Order)                                                             \
+  [[maybe_unused]] static const bool SUNNY_REGISTER_CAT(sunnySystem_, Type) =                 \
+      (::engine::registerSystem(Order,                                                        \
+                                [](::engine::World& w) -> std::unique_ptr<::engine::System> { \
+                                  return std::make_unique<Type>(w);                           \
+                                }),                                                           \
+       true)
+
+// The running game: objects, rooms, time and every subsystem.
+class World {
+ public:
+  explicit World(WorldOptions options = {});
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+  ~World();
+
+  const WorldOptions& options() const { return options_; }
+
+  // ---- Objects ----
+  // A new active object, at the root of the room or under `parent`.
+  SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+  // A deep copy of `original` with its declared fields; references inside the copy are remapped.
+  SceneObject& instantiate(const SceneObject& original, SceneObject* parent = nullptr,
+                           bool worldPositionStays = false);
+  // Adds an object built outside the world (a room loader or prefab result).
+  SceneObject& adopt(std::shared_ptr<SceneObject> object, SceneObject* parent = nullptr);
+  void destroy(SceneObject& object);  // at the end of the frame
+  void destroy(Component& component);
+  void destroy(SceneObject& object, float delay);
+  void keepAcrossRooms(SceneObject& object);  // root objects only
+  bool isKeptAcrossRooms(const SceneObject& object) const;
+
+  // Active objects only, in hierarchy order: the room first, then the kept objects.
+  SceneObject* find(std::string_view name) const;
+  SceneObject* findWithTag(std::string_view tag) const;
+  std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+  template <class T>
+  T* findObjectOfType() const {
+    T* found = nullptr;
+    forEachActive([&](SceneObject& o) {
+      if (!found) found = o.getComponent<T>();
+      return found == nullptr;
+    });
+    return found;
+  }
+  template <class T>
+  std::vector<T*> findObjectsOfType() const {
+    std::vector<T*> out;
+    forEachActive([&](SceneObject& o) {
+      for (auto* c : o.getComponents<T>()) out.push_back(c);
+      return true;
+    });
+    return out;
+  }
+  // A hierarchy path from a root object: "Canvas/Desk/Lamp" (inactive objects included).
+  SceneObject* findPath(std::string_view path) const;
+  const std::vector<std::shared_ptr<SceneObject>>& roomRoots() const { return roomRoots_; }
+  const std::vector<std::shared_ptr<SceneObject>>& keptRoots() const { return keptRoots_; }
+  // Visits active objects in hierarchy order until `fn` returns false.
+  void forEachActive(const std::function<bool(SceneObject&)>& fn) const;
+  // Visits every object (active or not) in hierarchy order.
+  void forEachObject(const std::function<void(SceneObject&)>& fn) const;
+  Camera* mainCamera() const;
+
+  // ---- Services ----
+  Rooms& rooms() { return *rooms_; }
+  const Rooms& rooms() const { return *rooms_; }
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Input& input() { return input_; }
+  Log& log() { return log_; }
+  const Log& log() const { return log_; }
+  Random& random() { return random_; }
+  Tweens& tweens() { return tweens_; }
+  Scheduler& scheduler() { return scheduler_; }
+  Store& store() { return *store_; }
+  Analytics& analytics() { return *analytics_; }
+  template <class T>
+  T* system() const {
+    for (const auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<System>>& systems() const { return systems_; }
+
+  // ---- The frame ----
+  // One frame: input, physics ticks, frame tick, sequences and delayed calls, tweens and
+  // animators, drawing, end-of-frame sequences, deferred destroys, a pending room change.
+  void step(float deltaTime, float realDeltaTime = -1.0f);
+  void stepFrames(int frames, float deltaTime = 1.0f / 60.0f);
+  void runFor(double seconds, float deltaTime = 1.0f / 60.0f);
+  bool quitRequested() const { return quit_; }
+  void requestQuit() { quit_ = true; }
+  // Guards a script call: an exception is logged with its context and the game carries on.
+  void guard(std::string_view context, const std::function<void()>& fn);
+
+  // The whole live state as JSON (objects, store, log, sounds, analytics).
+  Json dump() const;
+  Json dumpObject(const SceneObject& object) const;
+
+  // ---- Used by the engine's own parts ----
+  void activateTree(SceneObject& object);
+  void deactivateTree(SceneObject& object);
+  void componentEnabledChanged(Component& c);
+  void componentAttached(Component& c);
+  void replaceRoom(std::vector<std::shared_ptr<SceneObject>> roots);
+  void detachRoot(const std::shared_ptr<SceneObject>& root);
+  void attachRoot(std::shared_ptr<SceneObject> root);
+  void registerCanvas(Canvas& canvas);
+
+ private:
+  void runStarts();
+  void runUpdates(bool fixed);
+  void destroyNow(SceneObject& object);
+  void destroyComponentNow(Component& c);
+  void collectActive(std::vector<Component*>& out) const;
+  void flushDestroys();
+
+  WorldOptions options_;
+  Log log_;
+  Time time_;
+  Input input_;
+  Random random_;
+  Scheduler scheduler_;
+  Tweens tweens_;
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<Analytics> analytics_;
+  std::unique_ptr<Rooms> rooms_;
+  std::vector<std::unique_ptr<System>> systems_;
+  std::vector<std::shared_ptr<SceneObject>> roomRoots_;
+  std::vector<std::shared_ptr<SceneObject>> keptRoots_;
+  std::vector<std::weak_ptr<SceneObject>> pendingDestroy_;
+  std::vector<std::weak_ptr<Component>> pendingComponentDestroy_;
+  std::vector<std::pair<std::weak_ptr<SceneObject>, double>> timedDestroys_;
+  std::vector<std::weak_ptr<Canvas>> canvases_;
+  std::vector<Component*> frameList_;  // reused every frame
+  bool quit_ = false;
+  double fixedAccumulator_ = 0.0;
+};
+
+}  // namespace engine
