@@ -1,0 +1,72 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/assets.h"
+#include "engine/core/component.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+// Plays one clip at a time on a channel of its own.
+class AudioSource : public Component {
+ public:
+  AudioClip clip;
+  bool loop = false;
+  float volume = 1.0f;
+  bool playOnAwake = false;
+
+  void play();  // from the start; replaces what this source was playing
+  void stop();
+  bool isPlaying() const;
+  void playOneShot(const AudioClip& c);  // the clip once, without changing `clip`
+
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+
+ private:
+  friend class AudioSystem;
+  int channel_ = -1;
+  double startedAt_ = 0.0;
+  double length_ = 0.0;  // seconds, for the silent device's notion of playing
+  bool playing_ = false;
+};
+
+// SDL2_mixer underneath; in headless or muted runs a silent device that keeps the same state.
+// Every play is logged so tests and scenarios can check what was heard.
+class AudioSystem : public System {
+ public:
+  explicit AudioSystem(World& world);
+  ~AudioSystem() override;
+
+  struct Played {
+    std::string clip;    // path, e.g. "sounds/lamp.wav"
+    std::string name;    // file stem, e.g. "lamp"
+    std::string source;  // path of the playing object
+    double time = 0.0;
+    std::uint64_t frame = 0;
+  };
+  const std::vector<Played>& played() const { return played_; }
+  void setMuted(bool muted);
+  bool muted() const;
+  bool silent() const;  // no real device
+  // Length of a clip in seconds (0 when it cannot be read).
+  double clipLength(const AudioClip& clip);
+
+  // Used by AudioSource.
+  void play(AudioSource& source, const AudioClip& clip, bool loop);
+  void stop(AudioSource& source);
+  bool isPlaying(const AudioSource& source) const;
+
+  void endFrame() override;
+  void dump(Json& out) const override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::vector<Played> played_;
+};
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/assets.h"
+#include "engine/core/input.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+// Draws the world: canvases and sprite renderers, letterboxed 16:9 into the window (or into an
+// off-screen software target in headless runs), and turns window events into Input.
+class RenderSystem : public System {
+ public:
+  explicit RenderSystem(World& world);
+  ~RenderSystem() override;
+
+  // Opens a resizable window of that size (headless: an off-screen target, no display needed).
+  bool open(int width, int height, bool fullscreen);
+  bool isOpen() const;
+  void setFullscreen(bool on);
+  bool fullscreen() const;
+  // Feeds window events into the world's input, converting window pixels to reference pixels.
+  // Handles F11 (full screen) and F1 (inspector) itself. False when the window was closed.
+  bool pollEvents();
+  // Writes the last drawn frame as PNG; false (with a logged error) when it cannot.
+  bool screenshot(const std::filesystem::path& file);
+  // Draws now, outside the frame (for a screenshot right after a room change).
+  void drawNow();
+  void setInspector(bool on);
+  bool inspector() const;
+  // In headless runs nothing is drawn unless asked for (a screenshot); a window draws every frame.
+  void setDrawEveryFrame(bool on);
+
+  // The pixel size of a sprite's picture at the reference resolution (0, 0 when it cannot load).
+  Vec2 spriteSize(const Sprite& sprite);
+  // Window pixels to reference pixels (y down), letterbox included.
+  Vec2 windowToReference(Vec2 windowPixel) const;
+  int textureCount() const;  // textures built so far (cache size)
+
+  void lateFrame(float dt) override;
+  void draw() override;
+  void unloadUnusedAssets() override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine
