@@ -102,7 +102,12 @@ class ObjectBuilder {
       const std::string path = readString(*it, file, jp + "/prefab");
       if (!safeRelative(path))
         throw RoomError(file, jp + "/prefab", "prefab path must stay inside content/prefabs");
-      const Json pj = prefab_(path);
+      Json pj;
+      try {
+        pj = prefab_(path);
+      } catch (const RoomError& e) {
+        throw RoomError(file, jp + "/prefab", std::string("prefab ") + e.what());
+      }
       const std::string savedFile = ctx_.file;
       auto savedScope = ctx_.scope;
       ctx_.file = (prefabDir_ / path).string();

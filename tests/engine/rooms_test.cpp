@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
+#include "test_support.h"
+
+using namespace engine;
+
+namespace {
+
+enum class Mood { Calm = 0, Happy = 1 };
+
+struct Slot {
+  std::string label;
+  Ref<SceneObject> where;
+};
+
+// A component with one field of each kind a room file can set.
+class Props : public Component {
+ public:
+  bool flag = false;
+  int count = 0;
+  float speed = 0.0f;
+  std::string text;
+  Vec3 point;
+  Color tint;
+  Mood mood = Mood::Calm;
+  Sprite picture;
+  AudioClip sound;
+  Ref<SceneObject> target;
+  Ref<Props> peer;
+  std::vector<Ref<SceneObject>> points;
+  std::vector<Slot> slots;
+  int started = 0;
+  void start() override { ++started; }
+};
+
+SUNNY_REGISTER(Props) {
+  describeEnum<Mood>("Mood", {{"Calm", 0}, {"Happy", 1}});
+  describeStruct<Slot>("Slot").field("label", &Slot::label).field("where", &Slot::where);
+  describe<Props>("Props")
+      .field("flag", &Props::flag)
+      .field("count", &Props::count)
+      .field("speed", &Props::speed)
+      .field("text", &Props::text)
+      .field("point", &Props::point)
+      .field("tint", &Props::tint)
+      .field("mood", &Props::mood)
+      .field("picture", &Props::picture)
+      .field("sound", &Props::sound)
+      .field("target", &Props::target)
+      .field("peer", &Props::peer)
+      .field("points", &Props::points)
+      .field("slots", &Props::slots);
+}
+
+constexpr const char* kStartRoom = R"({"objects": [
+  {"name": "Keeper", "components": [{"type": "Props", "text": "kept"}]},
+  {"name": "Canvas", "children": [
+    {"name": "Desk", "position": [10, 20], "size": [300, 120], "children": [{"name": "Lamp", "tag": "Light"}]},
+    {"name": "Panel", "active": false, "components": [{"type": "Props"}]}
+  ], "components": [{"type": "Props", "flag": true, "count": 3, "speed": 1.5, "text": "hi",
+     "point": [1, 2, 3], "tint": "#ff000080", "mood": "Happy", "picture": "svg:ui/star.svg",
+     "sound": "sounds/lamp.wav", "target": "Canvas/Desk/Lamp", "peer": "Canvas/Panel",
+     "points": ["Canvas/Desk", "Canvas"], "slots": [{"label": "a", "where": "Keeper"}]}]}
+]})";
+
+class RoomFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    content.write("rooms/0-Start.json", kStartRoom);
+    content.write("rooms/1-Next.json", R"({"objects": [{"name": "NextThing"}]})");
+    content.write("prefabs/toy.json", R"({"name": "Toy", "components": [{"type": "Props",
+        "target": "./Face", "peer": "."}], "children": [{"name": "Face", "tag": "Face"}]})");
+  }
+  test::TempContent content;
+};
+
+TEST_F(RoomFiles, CatalogueAndFieldsOfEveryKind) {
+  World world(content.options());
+  ASSERT_EQ(world.rooms().catalogue().size(), 2u);
+  EXPECT_EQ(world.rooms().find(1)->name, "1-Next");
+  EXPECT_EQ(world.rooms().find("Next")->index, 1);
+  ASSERT_TRUE(world.rooms().openNow(0));
+  EXPECT_EQ(world.rooms().activeIndex(), 0);
+  EXPECT_EQ(world.rooms().activeName(), "0-Start");
+
+  auto* canvas = world.findPath("Canvas");
+  auto* p = canvas->getComponent<Props>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->flag);
+  EXPECT_EQ(p->count, 3);
+  EXPECT_FLOAT_EQ(p->speed, 1.5f);
+  EXPECT_EQ(p->text, "hi");
+  EXPECT_EQ(p->point, (Vec3{1, 2, 3}));
+  EXPECT_NEAR(p->tint.a, 0.5f, 0.01f);
+  EXPECT_EQ(p->mood, Mood::Happy);
+  EXPECT_EQ(p->picture.source, "svg:ui/star.svg");
+  EXPECT_EQ(p->sound.name(), "lamp");
+  EXPECT_EQ(p->target.get(), world.findPath("Canvas/Desk/Lamp"));
+  EXPECT_EQ(p->peer.get(), world.findPath("Canvas/Panel")->getComponent<Props>())
+      << "a component reference may point into an inactive object";
+  ASSERT_EQ(p->points.size(), 2u);
+  EXPECT_EQ(p->points[1].get(), canvas);
+  ASSERT_EQ(p->slots.size(), 1u);
+  EXPECT_EQ(p->slots[0].where.get(), world.findPath("Keeper"));
+  auto* desk = world.findPath("Canvas/Desk");
+  EXPECT_EQ(desk->transform.localPosition, (Vec3{10, 20, 0}));
+  EXPECT_EQ(desk->rect.size, (Vec2{300, 120}));
+  EXPECT_EQ(world.find("Panel"), nullptr);
+
+  const Json dumped = world.dumpObject(*canvas)["components"][0]["fields"];
+  EXPECT_EQ(dumped["target"], "Canvas/Desk/Lamp") << "references dump as paths";
+  EXPECT_EQ(dumped["mood"], "Happy");
+}
+
+TEST_F(RoomFiles, ReplacingTheRoomKeepsOnlyKeptObjects) {
+  World world(content.options());
+  ASSERT_TRUE(world.rooms().openNow(0));
+  auto* keeper = world.findPath("Keeper");
+  world.keepAcrossRooms(*keeper);
+  Ref<SceneObject> lamp(world.findPath("Canvas/Desk/Lamp")->shared_from_this());
+  world.step(0.02f);
+  EXPECT_EQ(keeper->getComponent<Props>()->started, 1);
+
+  ASSERT_TRUE(world.rooms().open("1-Next"));
+  EXPECT_EQ(world.rooms().activeIndex(), 0) << "the change waits for the end of the frame";
+  world.step(0.02f);
+  EXPECT_EQ(world.rooms().activeName(), "1-Next");
+  EXPECT_FALSE(lamp) << "the old room is gone";
+  EXPECT_NE(world.find("NextThing"), nullptr);
+  EXPECT_EQ(world.find("Keeper"), keeper);
+  world.step(0.02f);
+  EXPECT_EQ(keeper->getComponent<Props>()->started, 1) << "a kept object does not start again";
+
+  world.rooms().reload();
+  world.step(0.02f);
+  EXPECT_EQ(world.rooms().changes(), 3);
+  EXPECT_FALSE(world.rooms().open("9-Nowhere"));
+  EXPECT_TRUE(world.log().contains("no room named '9-Nowhere'"));
+}
+
+TEST_F(RoomFiles, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
+  World world(content.options());
+  ASSERT_TRUE(world.rooms().openNow(0));
+  auto load = world.rooms().loadAsync(1);
+  load->allowActivation = false;
+  EXPECT_FLOAT_EQ(load->progress(), 0.0f);
+  float last = 0.0f;
+  for (int i = 0; i < 10; ++i) {
+    world.step(0.02f);
+    EXPECT_GE(load->progress(), last);
+    last = load->progress();
+  }
+  EXPECT_FLOAT_EQ(load->progress(), 0.9f);
+  EXPECT_FALSE(load->isDone());
+  EXPECT_EQ(world.rooms().activeIndex(), 0);
+  EXPECT_EQ(world.find("NextThing"), nullptr) << "built but not active";
+  load->allowActivation = true;
+  world.step(0.02f);
+  EXPECT_TRUE(load->isDone());
+  EXPECT_FLOAT_EQ(load->progress(), 1.0f);
+  EXPECT_EQ(world.rooms().activeIndex(), 1);
+}
+
+TEST_F(RoomFiles, PrefabsWithOverridesAndLocalReferences) {
+  content.write("rooms/2-Toys.json", R"({"objects": [{"name": "Shelf", "children": [
+      {"prefab": "toy.json", "name": "Ball", "position": [5, 0],
+       "set": {":Props.count": 7, "Face:active": false}}]}]})");
+  World world(content.options());
+  ASSERT_TRUE(world.rooms().openNow(2)) << world.log().lines().back().text;
+  auto* ball = world.findPath("Shelf/Ball");
+  ASSERT_NE(ball, nullptr);
+  auto* p = ball->getComponent<Props>();
+  EXPECT_EQ(p->count, 7);
+  EXPECT_EQ(p->target.get(), ball->child(0));
+  EXPECT_EQ(p->peer.get(), p);
+  EXPECT_FALSE(ball->child(0)->activeSelf());
+  EXPECT_EQ(ball->transform.localPosition.x, 5);
+
+  auto* copy = world.rooms().instantiatePrefab("toy.json");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->getComponent<Props>()->target.get(), copy->child(0));
+}
+
+struct BadRoom {
+  const char* text;
+  const char* expected;  // a part of the error line
+};
+
+TEST_F(RoomFiles, MalformedRoomFilesNameFilePathAndProblem) {
+  const BadRoom cases[] = {
+      {R"({"objects": [ {"name": )", "not valid JSON"},
+      {R"({"things": []})", "\"objects\" array"},
+      {R"({"objects": [{"name": "A", "colour": 1}]})", "/objects/0/colour: unknown key 'colour'"},
+      {R"({"objects": [{"components": [{"type": "Nope"}]}]})",
+       "/objects/0/components/0/type: unknown component type 'Nope'"},
+      {R"({"objects": [{"components": [{"type": "Props", "cont": 1}]}]})",
+       "/objects/0/components/0/cont: unknown field 'cont' of Props"},
+      {R"({"objects": [{"components": [{"type": "Props", "count": "three"}]}]})",
+       "/objects/0/components/0/count: expected integer"},
+      {R"({"objects": [{"components": [{"type": "Props", "target": "Missing/Thing"}]}]})",
+       "reference 'Missing/Thing' leads nowhere"},
+      {R"({"objects": [{"components": [{"type": "Props", "mood": "Grumpy"}]}]})",
+       "not a member of Mood"},
+      {R"({"objects": [{"children": [{"position": [1]}]}]})", "/objects/0/children/0/position"},
+      {R"({"objects": [{"prefab": "../secrets.json"}]})", "must stay inside content/prefabs"},
+      {R"({"objects": [{"prefab": "missing.json"}]})", "missing.json: /: cannot be read"},
+      {R"({"objects": [{"components": [{"type": "Props", "picture": "http://x"}]}]})",
+       "sprite source must start with"},
+  };
+  for (const auto& c : cases) {
+    content.write("rooms/5-Bad.json", c.text);
+    World world(content.options());
+    ASSERT_TRUE(world.rooms().openNow(0));
+    EXPECT_FALSE(world.rooms().openNow(5)) << c.text;
+    ASSERT_FALSE(world.log().lines().empty());
+    const std::string line = world.log().lines().back().text;
+    EXPECT_NE(line.find("5-Bad.json"), std::string::npos) << line;
+    EXPECT_NE(line.find(c.expected), std::string::npos) << line;
+    EXPECT_EQ(world.rooms().activeIndex(), 0) << "the game stays in the room it had";
+    EXPECT_NE(world.findPath("Keeper"), nullptr);
+  }
+}
+
+TEST_F(RoomFiles, ABrokenBackgroundLoadFailsWithoutChangingTheRoom) {
+  content.write("rooms/5-Bad.json", R"({"objects": [{"components": [{"type": "Nope"}]}]})");
+  World world(content.options());
+  ASSERT_TRUE(world.rooms().openNow(0));
+  auto load = world.rooms().loadAsync(5);
+  world.stepFrames(5);
+  EXPECT_TRUE(load->failed());
+  EXPECT_FALSE(load->isDone());
+  EXPECT_EQ(world.rooms().activeIndex(), 0);
+  EXPECT_TRUE(world.log().contains("unknown component type 'Nope'"));
+}
+
+}  // namespace
