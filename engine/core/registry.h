@@ -245,6 +245,15 @@ struct FieldTraits<AudioClip> {
   static Json schema() { return FieldTraits<Sprite>::schema(); }
 };
 
+// A free JSON value (a button binding's fixed argument): kept as written, checked where it is used.
+template <>
+struct FieldTraits<Json> {
+  static Json dump(const Json& v, const DumpContext&) { return v; }
+  static void load(Json& v, const Json& j, LoadContext&) { v = j; }
+  static void copy(Json& d, const Json& s, const CopyContext&) { d = s; }
+  static Json schema() { return Json::object(); }
+};
+
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static Json dump(const E& v, const DumpContext&) {
