@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -9,6 +11,25 @@
 #include "engine/core/world.h"
 
 namespace engine {
+
+// An axis-aligned box on the screen in reference pixels (y down); the right and bottom edges are
+// outside, so two boxes that touch never both hold a point.
+struct ScreenRect {
+  float left = 0.0f;
+  float top = 0.0f;
+  float right = 0.0f;
+  float bottom = 0.0f;
+
+  bool contains(Vec2 p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+  float width() const { return right - left; }
+  float height() const { return bottom - top; }
+  Vec2 center() const { return {(left + right) * 0.5f, (top + bottom) * 0.5f}; }
+  ScreenRect intersect(const ScreenRect& o) const;
+};
+
+// The screen box of a UI object's rect (size and pivot), through the parent chain and the camera of
+// its canvas, so rotation and scale are respected (a rotated rect gives its bounding box).
+ScreenRect screenRectOf(const SceneObject& object);
 
 // A button's call of an operation by name, with one fixed argument.
 struct Binding {
@@ -29,11 +50,12 @@ class Button : public Component {
   std::vector<Binding> onClick;
   std::string clickSound;  // a sound path played on a click, optional
 
-  // Calls every binding (and the listeners added by code).
+  // Calls every binding (and the listeners added by code), then plays `clickSound`.
   void click();
   void addListener(std::function<void()> fn);
   bool isPressed() const { return pressed_; }
-  // The tint the button's image shows now.
+  // The tint the button's image shows now: the renderer multiplies the Image colour on this
+  // object by it. Pressed, not interactable, or normal (also while the button is disabled).
   Color currentTint() const;
 
  private:
@@ -66,21 +88,38 @@ class UiSystem : public System {
  public:
   explicit UiSystem(World& world) : System(world) {}
 
-  // The topmost raycast-target image's object at a reference-pixel point, or null.
+  // The topmost raycast-target image's object at a reference-pixel point, or null. Canvases by
+  // sorting order (equal orders: the later in the hierarchy is on top), then hierarchy order with
+  // the last child on top; RectMasks clip what lies below them.
   SceneObject* hitTest(Vec2 screen) const;
   // True while the current press began over UI (so world scripts can ignore it if they wish).
   bool pointerOverUi() const { return pressOverUi_; }
+
+  // A press that moves farther than this (reference pixels) is a drag: it scrolls and cancels the
+  // click of a button inside the scroll view.
+  static constexpr float kDragThreshold = 20.0f;
 
   void beginFrame() override;
   void lateFrame(float dt) override;
 
  private:
+  using HitFn = std::function<bool(SceneObject&, const ScreenRect& box, const ScreenRect& clip)>;
+  // Walks the UI from the top of the picture down; the first object `hit` accepts is returned.
+  SceneObject* topmost(Vec2 screen, const HitFn& hit) const;
+  void beginPress(Vec2 screen);
+  void trackPress(Vec2 screen);
+  void endPress();
+
   Ref<Button> pressedButton_;
   Ref<ScrollRect> dragScroll_;
   bool pressOverUi_ = false;
+  Vec2 pressStart_;
+  bool pressMovedFar_ = false;
 };
 
 // Calls one binding: used by buttons and by anything else that binds operations in room files.
-void callBinding(World& world, const Binding& binding);
+// Errors (no target, unknown component or operation, an argument that does not fit) are logged
+// with `context` and the binding, and the game carries on.
+void callBinding(World& world, const Binding& binding, std::string_view context = "binding");
 
 }  // namespace engine
