@@ -68,7 +68,10 @@ class ParticleSystem : public Component {
   bool loop = false;
   bool playOnAwake = false;
 
+  // Starts emitting from the beginning. A play that ends by itself (not looping) counts as
+  // playing until its last particle is gone.
   void play();
+  // Ends emission at once; the particles already out fade away on their own.
   void stop();
   bool isPlaying() const { return playing_; }
   int aliveCount() const;

@@ -12,6 +12,9 @@ namespace engine {
 
 // Draws the world: canvases and sprite renderers, letterboxed 16:9 into the window (or into an
 // off-screen software target in headless runs), and turns window events into Input.
+// Order: the camera's background, then world sprite renderers by sortingOrder (ties in hierarchy
+// order) and world particle systems, then every root canvas by sortingOrder, each depth-first in
+// hierarchy order (the last child on top), then the inspector.
 class RenderSystem : public System {
  public:
   explicit RenderSystem(World& world);
@@ -39,6 +42,9 @@ class RenderSystem : public System {
   // Window pixels to reference pixels (y down), letterbox included.
   Vec2 windowToReference(Vec2 windowPixel) const;
   int textureCount() const;  // textures built so far (cache size)
+  // The colour of the last drawn frame at a reference pixel (for tests and screenshots checks).
+  Color pixelAt(Vec2 referencePixel);
+  void setTitle(const std::string& title);
 
   void lateFrame(float dt) override;
   void draw() override;

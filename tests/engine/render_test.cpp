@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
+#include "engine/render/graphics.h"
+#include "engine/render/render_system.h"
+#include "engine/render/sprite_cache.h"
+#include "test_support.h"
+
+using namespace engine;
+
+namespace {
+
+// Stands in for a physics collider: the inspector reads colliders by type name and "size" only.
+class ProbeBoxCollider2D : public Component {
+ public:
+  Vec2 size;
+};
+
+SUNNY_REGISTER(ProbeBoxCollider2D) {
+  describe<ProbeBoxCollider2D>("ProbeBoxCollider2D").field("size", &ProbeBoxCollider2D::size);
+}
+
+const Color kSky{0.2f, 0.6f, 0.9f, 1.0f};
+const Color kRed{1.0f, 0.0f, 0.0f, 1.0f};
+const Color kBlue{0.0f, 0.0f, 1.0f, 1.0f};
+const Color kYellow{1.0f, 0.831f, 0.361f, 1.0f};  // the star's fill, #ffd45c
+const Color kBlack{0.0f, 0.0f, 0.0f, 1.0f};
+
+::testing::AssertionResult near(Color got, Color want, float tolerance = 0.04f) {
+  const float d =
+      std::max({std::fabs(got.r - want.r), std::fabs(got.g - want.g), std::fabs(got.b - want.b)});
+  if (d <= tolerance) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "got (" << got.r << ", " << got.g << ", " << got.b << "), want (" << want.r << ", "
+         << want.g << ", " << want.b << ")";
+}
+
+// A headless world with a main camera and a canvas, drawn off-screen at 320x180.
+class Drawing : public ::testing::Test {
+ protected:
+  explicit Drawing(WorldOptions options = {}) : world(std::move(options)) {
+    auto& cam = world.createObject("Main Camera");
+    cam.tag = "MainCamera";
+    cam.addComponent<Camera>().backgroundColor = kSky;
+    canvas = &world.createObject("Canvas");
+    canvas->addComponent<Canvas>();
+    drawing = world.system<RenderSystem>();
+    drawing->open(320, 180, false);
+  }
+
+  // A UI image at a canvas position (canvas units from the middle, y up).
+  Image& image(Vec2 at, Vec2 size, Color color, SceneObject* parent = nullptr) {
+    auto& o = world.createObject("Image", parent ? parent : canvas);
+    o.transform.localPosition = at;
+    o.rect.size = size;
+    auto& img = o.addComponent<Image>();
+    img.color = color;
+    return img;
+  }
+  Color at(float x, float y) { return drawing->pixelAt({x, y}); }
+
+  World world;
+  SceneObject* canvas = nullptr;
+  RenderSystem* drawing = nullptr;
+};
+
+TEST_F(Drawing, DrawsWorldSpritesThenCanvasesWithImagesFillsRotationAndText) {
+  // Reference pixel = canvas (x + 960, 540 - y).
+  image({-500, 200}, {600, 300}, kRed);
+  auto& filled = image({400, 200}, {400, 200}, kBlue);
+  filled.type = Image::Type::Filled;
+  filled.setFill(0.5f);
+  image({-500, -300}, {400, 60}, kBlue).object().transform.localEulerAngles = {0, 0, 90};
+
+  // Sorting order beats hierarchy order among world sprites; the colour tints per pixel.
+  auto& star = world.createObject("Star");
+  star.transform.localPosition = {0.0f, -2.5f};
+  auto& sr = star.addComponent<SpriteRenderer>();
+  sr.sprite.source = "svg:ui/star.svg";
+  sr.size = {3.0f, 3.0f};
+  sr.color = kBlue;
+  sr.sortingOrder = 1;
+  auto& under = world.createObject("Under");
+  under.transform.localPosition = star.transform.localPosition;
+  auto& usr = under.addComponent<SpriteRenderer>();
+  usr.sprite = sr.sprite;
+  usr.size = sr.size;
+  // Any canvas covers the world sprites.
+  image({0, -310}, {40, 40}, kRed);
+
+  auto& label = world.createObject("Label", canvas);
+  label.transform.localPosition = {500, -300};
+  label.rect.size = {600, 200};
+  auto& text = label.addComponent<Text>();
+  text.text = "Hello";
+  text.fontSize = 120;
+  text.color = kBlack;
+
+  drawing->drawNow();
+  EXPECT_TRUE(near(at(20, 20), kSky));
+  EXPECT_TRUE(near(at(460, 340), kRed));
+  EXPECT_TRUE(near(at(200, 220), kRed));
+  EXPECT_TRUE(near(at(1200, 340), kBlue));  // the filled left half
+  EXPECT_TRUE(near(at(1500, 340), kSky));   // the empty right half
+  // Turned a quarter: 60 wide, 400 tall around (460, 840).
+  EXPECT_TRUE(near(at(460, 700), kBlue));
+  EXPECT_TRUE(near(at(600, 840), kSky));
+  EXPECT_TRUE(near(at(960, 784), {0.0f, 0.0f, kYellow.b, 1.0f}));
+  EXPECT_TRUE(near(at(960, 850), kRed));
+
+  int inked = 0;
+  for (float x = 1160; x < 1760; x += 6)
+    for (float y = 790; y < 890; y += 6) inked += near(at(x, y), kBlack, 0.3f) ? 1 : 0;
+  EXPECT_GT(inked, 5) << "the text left no dark pixels in its box";
+  EXPECT_FALSE(world.log().contains("sprite"));
+
+  const auto file = std::filesystem::path(::testing::TempDir()) / "room.png";
+  ASSERT_TRUE(drawing->screenshot(file));
+  std::ifstream png(file, std::ios::binary);
+  char magic[4] = {};
+  png.read(magic, 4);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+  EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+}
+
+TEST_F(Drawing, RectMaskClipsDescendants) {
+  auto& mask = world.createObject("Viewport", canvas);
+  mask.rect.size = {200, 200};
+  mask.addComponent<RectMask>();
+  image({150, 0}, {800, 800}, kRed, &mask);
+  drawing->drawNow();
+  EXPECT_TRUE(near(at(1040, 540), kRed));
+  EXPECT_TRUE(near(at(1100, 540), kSky));  // inside the image, outside the mask
+  EXPECT_TRUE(near(at(960, 300), kSky));
+}
+
+TEST_F(Drawing, FillIsClampedAndAnEmptyFillDrawsNothing) {
+  auto& img = image({0, 0}, {400, 400}, kRed);
+  img.type = Image::Type::Filled;
+  for (auto [set, want] : std::vector<std::pair<float, float>>{{-1, 0}, {2, 1}, {0.25f, 0.25f}}) {
+    img.setFill(set);
+    EXPECT_FLOAT_EQ(img.fill(), want);
+  }
+  img.fillAmount = 3.0f;  // set from a file, out of range
+  EXPECT_FLOAT_EQ(img.fill(), 1.0f);
+  drawing->drawNow();
+  EXPECT_TRUE(near(at(1100, 540), kRed));
+  img.fillAmount = -0.5f;
+  drawing->drawNow();
+  EXPECT_TRUE(near(at(900, 540), kSky));
+}
+
+TEST_F(Drawing, TexturesAreBuiltOncePerSpriteAndSize) {
+  auto& img = image({0, 0}, {100, 100}, {1, 1, 1, 1});
+  img.sprite.source = "svg:ui/star.svg";
+  img.setNativeSize();
+  EXPECT_EQ(img.object().rect.size, (Vec2{100, 100}));
+  drawing->setDrawEveryFrame(true);
+  world.stepFrames(2);
+  const int first = drawing->textureCount();
+  EXPECT_GE(first, 1);
+  world.stepFrames(30);
+  EXPECT_EQ(drawing->textureCount(), first);
+  // Growing through a tween builds a few sizes, each once; going back reuses them.
+  for (int i = 0; i <= 20; ++i) {
+    img.object().transform.localScale = {1.0f + i * 0.05f, 1.0f + i * 0.05f, 1.0f};
+    world.step(1.0f / 60.0f);
+  }
+  const int grown = drawing->textureCount();
+  EXPECT_LE(grown, first + 5);
+  for (int i = 20; i >= 0; --i) {
+    img.object().transform.localScale = {1.0f + i * 0.05f, 1.0f + i * 0.05f, 1.0f};
+    world.step(1.0f / 60.0f);
+  }
+  EXPECT_EQ(drawing->textureCount(), grown);
+  world.stepFrames(5);
+  drawing->unloadUnusedAssets();
+  EXPECT_EQ(drawing->textureCount(), first);
+}
+
+TEST_F(Drawing, LetterboxMapsASquareWindow) {
+  drawing->open(1000, 1000, false);
+  // 1000 wide: 1920 reference pixels scale by 0.5208; the picture is 562.5 tall, centred.
+  const float s = 1000.0f / 1920.0f, top = std::floor((1000.0f - 1080.0f * s) / 2.0f);
+  struct Case {
+    Vec2 window, reference;
+  };
+  for (const Case& c : std::vector<Case>{{{500, top + 540 * s}, {960, 540}},
+                                         {{0, top}, {0, 0}},
+                                         {{1000, top + 1080 * s}, {1920, 1080}},
+                                         {{250, 20}, {480, (20 - top) / s}}}) {
+    const Vec2 r = drawing->windowToReference(c.window);
+    EXPECT_NEAR(r.x, c.reference.x, 0.01f);
+    EXPECT_NEAR(r.y, c.reference.y, 0.01f);
+  }
+  image({0, 0}, {1920, 1080}, kRed);
+  drawing->drawNow();
+  EXPECT_TRUE(near(at(960, -100), kBlack));  // the bar above the picture
+  EXPECT_TRUE(near(at(960, 1200), kBlack));
+  EXPECT_TRUE(near(at(960, 20), kRed));
+}
+
+TEST_F(Drawing, InspectorOutlinesCollidersByTheirDeclaredSize) {
+  auto& box = world.createObject("Box");
+  box.addComponent<ProbeBoxCollider2D>().size = {4.0f, 2.0f};  // world units: 432 x 216 pixels
+  drawing->drawNow();
+  const Color green{0.1f, 0.95f, 0.3f, 1.0f};
+  EXPECT_FALSE(near(at(960, 540 - 108), green, 0.15f));
+  drawing->setInspector(true);
+  drawing->drawNow();
+  EXPECT_TRUE(near(at(960, 540 - 108), green, 0.15f));
+  EXPECT_TRUE(near(at(960, 540), kSky));
+}
+
+// A content folder with bad pictures, made before the world that reads it.
+struct BadContent {
+  BadContent() {
+    content_.write("sprites/broken.svg", "this is not a picture");
+    content_.write("sprites/fake.png", "neither is this");
+    content_.write("notes.txt", "plain text");
+  }
+  test::TempContent content_;
+};
+
+class BrokenSprites : public BadContent, public Drawing {
+ protected:
+  BrokenSprites() : Drawing(content_.options()) {}
+};
+
+TEST_F(BrokenSprites, ABadSourceLogsOneErrorNamingItAndDrawsNothing) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"svg:broken.svg", "not a readable SVG"},
+      {"svg:missing.svg", "cannot read"},
+      {"png:missing.png", "cannot read"},
+      {"png:fake.png", "cannot decode"},
+      {"svg:../notes.txt", "'..'"},
+      {"png:/etc/hostname", "relative"},
+      {"file:notes.txt", "absolute"},
+      {"file:" + (content_.dir() / "notes.txt").string(), "neither PNG nor JPEG"},
+  };
+  std::vector<Image*> images;
+  for (const auto& c : cases) {
+    images.push_back(&image({0, 0}, {300, 300}, kRed));
+    images.back()->sprite.source = c.first;
+  }
+  drawing->setDrawEveryFrame(true);
+  world.stepFrames(5);
+  for (const auto& [source, what] : cases) {
+    EXPECT_EQ(world.log().count("sprite '" + source + "'"), 1u) << source;
+    bool named = false;
+    for (const auto& line : world.log().lines())
+      named =
+          named || (line.text.find(source) != std::string::npos &&
+                    line.text.find(what) != std::string::npos && line.level == Log::Level::Error);
+    EXPECT_TRUE(named) << source << " should log an error with: " << what;
+  }
+  EXPECT_TRUE(near(at(960, 540), kSky));
+  EXPECT_EQ(drawing->spriteSize(images[0]->sprite), (Vec2{}));
+}
+
+TEST(SpriteSources, SvgSizesComeFromTheRootElement) {
+  struct Case {
+    const char* document;
+    std::optional<Vec2> size;
+  };
+  for (const Case& c : std::vector<Case>{
+           {R"(<svg xmlns="x" width="220" height="280" viewBox="0 0 1 1">)", Vec2{220, 280}},
+           {R"(<?xml?><svg width='12.5px' height='8px'><g stroke-width="7">)", Vec2{12.5f, 8}},
+           {R"(<svg viewBox="0,0,300,150"><rect width="5" height="5"/>)", Vec2{300, 150}},
+           {R"(<svg><rect width="5" height="5"/></svg>)", std::nullopt},
+           {R"(<svg width="10mm" height="5mm">)", std::nullopt},
+           {"plain text", std::nullopt},
+       }) {
+    EXPECT_EQ(svgDeclaredSize(c.document), c.size) << c.document;
+  }
+}
+
+TEST(SpriteSources, RasterSizesStepInQuarterOctaves) {
+  const Vec2 native{100, 50};
+  EXPECT_EQ(rasterSize(native, {100, 50}), (Vec2{100, 50}));
+  // Anything between two steps takes the larger one, so nothing is blown up.
+  const Vec2 a = rasterSize(native, {101, 50}), b = rasterSize(native, {118, 59});
+  EXPECT_EQ(a, b);
+  EXPECT_NEAR(a.x, 118.9f, 0.6f);
+  EXPECT_EQ(rasterSize(native, {66.7f, 33.3f}), (Vec2{71, 35}));
+  EXPECT_LE(rasterSize(native, {1e6f, 1e6f}).x, 4096.0f);
+  EXPECT_EQ(rasterSize(native, {0, 0}), (Vec2{}));
+}
+
+TEST(Particles, PlayEmitsWithinTheCapStopEndsAndTheyDieOut) {
+  World world;
+  auto& o = world.createObject("Sparkles");
+  auto& ps = o.addComponent<ParticleSystem>();
+  ps.rate = 10000.0f;
+  ps.lifetime = 0.5f;
+  ps.duration = 1.0f;
+  EXPECT_FALSE(ps.isPlaying());
+  ps.play();
+  world.stepFrames(6);
+  EXPECT_TRUE(ps.isPlaying());
+  EXPECT_EQ(ps.aliveCount(), 200);
+  for (const auto& p : ps.particles()) {
+    // Upwards within the spread of 60 degrees either side.
+    EXPECT_GE(p.velocity.y, ps.speed * 0.5f - 0.01f);
+  }
+  ps.stop();
+  EXPECT_FALSE(ps.isPlaying());
+  world.runFor(0.6);
+  EXPECT_EQ(ps.aliveCount(), 0);
+
+  // A play that runs out by itself still plays until its last particle is gone.
+  ps.rate = 20.0f;
+  ps.play();
+  world.runFor(1.1);
+  EXPECT_TRUE(ps.isPlaying());
+  EXPECT_GT(ps.aliveCount(), 0);
+  world.runFor(0.5);
+  EXPECT_FALSE(ps.isPlaying());
+  EXPECT_EQ(ps.aliveCount(), 0);
+}
+
+}  // namespace
