@@ -76,12 +76,18 @@ std::optional<SpriteSource> parseSpriteSource(std::string_view source, std::stri
   return std::nullopt;
 }
 
-std::optional<Vec2> svgDeclaredSize(std::string_view document) {
+std::optional<std::string> svgRootTag(std::string_view document) {
   const auto start = document.find("<svg");
   if (start == std::string_view::npos) return std::nullopt;
   const auto end = document.find('>', start);
   if (end == std::string_view::npos) return std::nullopt;
-  const std::string tag(document.substr(start, end - start));
+  return std::string(document.substr(start, end - start));
+}
+
+std::optional<Vec2> svgDeclaredSize(std::string_view document) {
+  const auto root = svgRootTag(document);
+  if (!root) return std::nullopt;
+  const std::string& tag = *root;
   const auto attribute = [&](const char* name) -> std::optional<std::string> {
     const std::regex re(std::string(R"(\s)") + name + R"rx(\s*=\s*["']([^"']*)["'])rx");
     std::smatch m;
@@ -160,10 +166,17 @@ SpriteCache::Source& SpriteCache::load(const std::string& source) {
     std::ostringstream text;
     text << in.rdbuf();
     s.document = text.str();
+    const auto root = svgRootTag(s.document);
     if (auto size = svgDeclaredSize(s.document)) {
       s.size = *size;
+    } else if (!root || root->find("width") == std::string::npos) {
+      // Checked here: the rasteriser leaks what it parsed when it finds no size.
+      fail(s, source,
+           "not a readable SVG (" + file.string() +
+               "): " + (root ? "the <svg> element declares no size" : "no <svg> element"));
+      return s;
     } else {
-      // No plain size on the root: the rasteriser's own idea of the native size.
+      // A size in other units than pixels: the rasteriser's own idea of the native size.
       sdl::RwPtr rw(SDL_RWFromConstMem(s.document.data(), static_cast<int>(s.document.size())));
       sdl::SurfacePtr probe(rw ? IMG_LoadSVG_RW(rw.get()) : nullptr);
       if (!probe) {

@@ -24,6 +24,8 @@ struct SpriteSource {
 };
 // Null with `error` set when the source is malformed or its path leaves the sprites folder.
 std::optional<SpriteSource> parseSpriteSource(std::string_view source, std::string& error);
+// The root element's start tag (without the closing '>'), if the document has one.
+std::optional<std::string> svgRootTag(std::string_view document);
 // The width and height attributes of an SVG document's root (plain or px numbers, else viewBox).
 std::optional<Vec2> svgDeclaredSize(std::string_view document);
 // The vector rasterisation step: sizes come in quarter octaves of the native size, so a sprite
