@@ -13,6 +13,7 @@
 #include "engine/render/sdl_handles.h"
 #include "engine/render/sprite_cache.h"
 #include "engine/render/text_cache.h"
+#include "engine/ui/ui.h"
 
 namespace engine {
 
@@ -26,6 +27,10 @@ constexpr float kPi = 3.14159265358979f;
 
 Uint8 channel(float v) {
   return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+Color multiply(Color a, Color b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
 // Where the 1920x1080 picture sits in the output: uniformly scaled, centred, black bars around.
@@ -311,6 +316,9 @@ struct RenderSystem::Impl {
     const SceneObject& o = image.object();
     const Affine2D m = o.worldMatrix();
     LocalBox b = rectBox(o);
+    Color color = image.color;
+    if (const auto* button = o.getComponent<Button>())
+      color = multiply(color, button->currentTint());
     SDL_Texture* t = nullptr;
     if (image.sprite) {
       if (image.preserveAspect) b = fitAspect(b, sprites.nativeSize(image.sprite.source));
@@ -325,11 +333,11 @@ struct RenderSystem::Impl {
         int tw = 0, th = 0;
         SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
         const SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(tw * fill))), th};
-        drawBox(t, &src, m, b, image.color, false, view, &o);
+        drawBox(t, &src, m, b, color, false, view, &o);
         return;
       }
     }
-    drawBox(t, nullptr, m, b, image.color, false, view, &o);
+    drawBox(t, nullptr, m, b, color, false, view, &o);
   }
 
   void drawSprite(const SpriteRenderer& sr, const View& view) {

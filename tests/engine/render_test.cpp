@@ -10,6 +10,7 @@
 #include "engine/render/graphics.h"
 #include "engine/render/render_system.h"
 #include "engine/render/sprite_cache.h"
+#include "engine/ui/ui.h"
 #include "test_support.h"
 
 using namespace engine;
@@ -138,6 +139,15 @@ TEST_F(Drawing, RectMaskClipsDescendants) {
   EXPECT_TRUE(near(at(1040, 540), kRed));
   EXPECT_TRUE(near(at(1100, 540), kSky));  // inside the image, outside the mask
   EXPECT_TRUE(near(at(960, 300), kSky));
+}
+
+TEST_F(Drawing, AButtonTintsTheImageOnItsObject) {
+  auto& img = image({0, 0}, {400, 400}, kRed);
+  auto& button = img.object().addComponent<Button>();
+  button.interactable = false;  // greyed and half see-through
+  drawing->drawNow();
+  const Color grey = button.disabledColor;
+  EXPECT_TRUE(near(at(960, 540), {grey.r * 0.5f + kSky.r * 0.5f, kSky.g * 0.5f, kSky.b * 0.5f}));
 }
 
 TEST_F(Drawing, FillIsClampedAndAnEmptyFillDrawsNothing) {
