@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@ class AudioSource : public Component {
   double startedAt_ = 0.0;
   double length_ = 0.0;  // seconds, for the silent device's notion of playing
   bool playing_ = false;
+  bool looping_ = false;  // of what plays now; `loop` may change under it
 };
 
 // SDL2_mixer underneath; in headless or muted runs a silent device that keeps the same state.
@@ -59,8 +62,11 @@ class AudioSystem : public System {
   void play(AudioSource& source, const AudioClip& clip, bool loop);
   void stop(AudioSource& source);
   bool isPlaying(const AudioSource& source) const;
+  // A destroyed source gives its channel back.
+  void release(AudioSource& source);
 
   void endFrame() override;
+  void unloadUnusedAssets() override;
   void dump(Json& out) const override;
 
  private:
