@@ -44,6 +44,7 @@ class Collider2D : public Component {
   bool isTrigger = false;
   Vec2 offset;  // local units of the object
 
+  // The nearest enabled Rigidbody2D on this object or an ancestor (simulated or not), or null.
   Rigidbody2D* attachedRigidbody() const;
   SceneObject& bodyObject() const;  // the object of the attached body, or the own object
 
@@ -51,12 +52,16 @@ class Collider2D : public Component {
   void onDestroy() override;
 };
 
-// A box: `size` in the object's local units; zero takes the rect's size. The world size follows the
+// A box: `size` in the object's local units, centred on `offset`; a zero size takes the rect's
+// size and centres the box on the rect (so the pivot is honoured). The world size follows the
 // object's world scale.
 class BoxCollider2D : public Collider2D {
  public:
   Vec2 size;
   Vec2 worldSize() const;
+  // The box in the object's local units.
+  Vec2 localSize() const;
+  Vec2 localCenter() const;
 };
 
 // What a solid contact reports to each side.
@@ -77,6 +82,19 @@ struct RaycastHit2D {
 
 // Box2D underneath: steps on every physics tick, keeps bodies and transforms in step, and delivers
 // begin/stay/end contacts to the scripts of both sides.
+//
+// - Every tick: sync() (fixtures follow the scene; a moved transform teleports its body, keeping
+//   its velocity), one Box2D step, bodies write their poses back into their objects (local z
+//   kept), then contacts are compared with the previous tick: enter on the first tick of a
+//   touch, stay on each later tick while it lasts, exit when it ends. Callbacks run after the step,
+//   never inside Box2D; what they change is picked up by the next sync().
+// - Trigger contacts are overlaps where at least one collider is a trigger and at least one
+//   belongs to a Rigidbody2D (of any body type); trigger-trigger pairs count. Solid contacts are
+//   Box2D's touching contacts (at least one dynamic body).
+// - A collider that is disabled, destroyed or deactivated, or whose body goes away, ends its
+//   contacts: exits reach each object of the pair that is not destroyed, on the next tick.
+// - Topmost (overlapPoint, the pointer) is draw order: later in hierarchy order is higher (depth
+//   first, the last child on top; kept-across-rooms objects above the room).
 class PhysicsSystem : public System {
  public:
   explicit PhysicsSystem(World& world);
@@ -98,6 +116,8 @@ class PhysicsSystem : public System {
   void dump(Json& out) const override;
 
  private:
+  friend class Rigidbody2D;
+  friend class Collider2D;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

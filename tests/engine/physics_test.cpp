@@ -1,0 +1,615 @@
+#include "engine/physics/physics.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/camera.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
+#include "test_support.h"
+
+using namespace engine;
+
+namespace {
+
+using Events = std::vector<std::string>;
+using BodyType = Rigidbody2D::BodyType;
+
+// Writes every contact and pointer callback as "Self:What(OtherCollidersObject)".
+class Probe : public Component {
+ public:
+  Events* log = nullptr;
+  std::function<void(Probe&, Collider2D&)> onEnter;  // runs inside enter callbacks
+
+  void note(const std::string& what, Collider2D* other = nullptr) {
+    if (log)
+      log->push_back(object().name + ":" + what + (other ? "(" + other->object().name + ")" : ""));
+  }
+  void onTriggerEnter2D(Collider2D& o) override {
+    note("TriggerEnter", &o);
+    if (onEnter) onEnter(*this, o);
+  }
+  void onTriggerStay2D(Collider2D& o) override { note("TriggerStay", &o); }
+  void onTriggerExit2D(Collider2D& o) override { note("TriggerExit", &o); }
+  void onCollisionEnter2D(const Collision2D& c) override {
+    check(c);
+    note("CollisionEnter", c.collider);
+    if (onEnter) onEnter(*this, *c.collider);
+  }
+  void onCollisionStay2D(const Collision2D& c) override {
+    check(c);
+    note("CollisionStay", c.collider);
+  }
+  void onCollisionExit2D(const Collision2D& c) override { note("CollisionExit", c.collider); }
+  void onPointerDown() override { note("PointerDown"); }
+  void onPointerDrag() override { note("PointerDrag"); }
+  void onPointerUp() override { note("PointerUp"); }
+
+ private:
+  // Our own collider is on this object or on a child of this body; the other side's body is its.
+  void check(const Collision2D& c) {
+    ASSERT_NE(c.collider, nullptr);
+    ASSERT_NE(c.otherCollider, nullptr);
+    EXPECT_TRUE(&c.otherCollider->object() == &object() ||
+                &c.otherCollider->bodyObject() == &object());
+    if (!c.collider->isDestroyed()) {
+      EXPECT_EQ(c.rigidbody, c.collider->attachedRigidbody());
+    }
+  }
+};
+
+// A headless world with helpers for boxes, bodies and the callback log.
+struct Scene {
+  World world;
+  Events log;
+
+  SceneObject& box(const std::string& name, Vec2 pos, Vec2 size, bool trigger = false,
+                   SceneObject* parent = nullptr) {
+    auto& o = world.createObject(name, parent);
+    o.transform.localPosition = pos;
+    auto& c = o.addComponent<BoxCollider2D>();
+    c.size = size;
+    c.isTrigger = trigger;
+    o.addComponent<Probe>().log = &log;
+    return o;
+  }
+  static Rigidbody2D& body(SceneObject& o, BodyType type = BodyType::Dynamic,
+                           float gravityScale = 1.0f) {
+    auto& rb = o.addComponent<Rigidbody2D>();
+    rb.bodyType = type;
+    rb.gravityScale = gravityScale;
+    return rb;
+  }
+  SceneObject& obj(const std::string& path) { return *world.findPath(path); }
+  BoxCollider2D& collider(const std::string& path) {
+    return *obj(path).getComponent<BoxCollider2D>();
+  }
+  void tick(int n = 1) {
+    for (int i = 0; i < n; ++i) world.step(Time::fixedDeltaTime);
+  }
+  // What `who` received, oldest first, with runs of the same stay folded into "...*".
+  Events seen(const std::string& who) const {
+    Events out;
+    for (const auto& e : log) {
+      if (e.rfind(who + ":", 0) != 0) continue;
+      const bool stay = e.find("Stay") != std::string::npos;
+      if (stay && !out.empty() && (out.back() == e || out.back() == e + "*")) {
+        out.back() = e + "*";
+        continue;
+      }
+      out.push_back(e);
+    }
+    return out;
+  }
+  int count(const std::string& entry) const {
+    return static_cast<int>(std::count(log.begin(), log.end(), entry));
+  }
+  PhysicsSystem& physics() { return engine::physics(world); }
+};
+
+// ---- Contact sequences -----------------------------------------------------------------------
+
+struct ContactCase {
+  const char* name;
+  std::function<void(Scene&)> build;  // makes "A" (with a body) and "B"
+  std::function<void(Scene&)> act;    // after three ticks; three more follow
+  Events a, b;
+};
+
+SceneObject& floating(Scene& s, bool trigger) {
+  auto& a = s.box("A", {0, 0}, {1, 1}, trigger);
+  Scene::body(a, BodyType::Dynamic, 0.0f);
+  return a;
+}
+
+TEST(PhysicsContacts, SequencesOfBeginStayAndEnd) {
+  const std::vector<ContactCase> cases = {
+      {"carried trigger released over a trigger zone",
+       [](Scene& s) {
+         s.box("B", {0, 0}, {2, 2}, true);
+         floating(s, true);
+       },
+       [](Scene& s) { s.collider("A").isTrigger = false; },
+       {"A:TriggerEnter(B)", "A:TriggerStay(B)*", "A:TriggerExit(B)", "A:TriggerEnter(B)",
+        "A:TriggerStay(B)*"},
+       {"B:TriggerEnter(A)", "B:TriggerStay(A)*", "B:TriggerExit(A)", "B:TriggerEnter(A)",
+        "B:TriggerStay(A)*"}},
+      {"carried trigger released over a solid: the contact starts anew as a collision",
+       [](Scene& s) {
+         s.box("B", {0, 0}, {2, 2});
+         floating(s, true);
+       },
+       [](Scene& s) { s.collider("A").isTrigger = false; },
+       {"A:TriggerEnter(B)", "A:TriggerStay(B)*", "A:TriggerExit(B)", "A:CollisionEnter(B)",
+        "A:CollisionStay(B)*"},
+       {"B:TriggerEnter(A)", "B:TriggerStay(A)*", "B:TriggerExit(A)", "B:CollisionEnter(A)",
+        "B:CollisionStay(A)*"}},
+      {"solid switched to trigger",
+       [](Scene& s) {
+         s.box("B", {0, 0}, {2, 2});
+         floating(s, false);
+       },
+       [](Scene& s) { s.collider("A").isTrigger = true; },
+       {"A:CollisionEnter(B)", "A:CollisionStay(B)*", "A:CollisionExit(B)", "A:TriggerEnter(B)",
+        "A:TriggerStay(B)*"},
+       {"B:CollisionEnter(A)", "B:CollisionStay(A)*", "B:CollisionExit(A)", "B:TriggerEnter(A)",
+        "B:TriggerStay(A)*"}},
+      {"zone collider disabled mid-contact: one exit to both sides",
+       [](Scene& s) {
+         s.box("B", {0, 0}, {2, 2}, true);
+         floating(s, false);
+       },
+       [](Scene& s) { s.collider("B").setEnabled(false); },
+       {"A:TriggerEnter(B)", "A:TriggerStay(B)*", "A:TriggerExit(B)"},
+       {"B:TriggerEnter(A)", "B:TriggerStay(A)*", "B:TriggerExit(A)"}},
+      {"disabled and re-enabled before the next tick: ends and starts anew",
+       [](Scene& s) {
+         s.box("B", {0, 0}, {2, 2}, true);
+         floating(s, false);
+       },
+       [](Scene& s) {
+         s.collider("B").setEnabled(false);
+         s.collider("B").setEnabled(true);
+       },
+       {"A:TriggerEnter(B)", "A:TriggerStay(B)*", "A:TriggerExit(B)", "A:TriggerEnter(B)",
+        "A:TriggerStay(B)*"},
+       {"B:TriggerEnter(A)", "B:TriggerStay(A)*", "B:TriggerExit(A)", "B:TriggerEnter(A)",
+        "B:TriggerStay(A)*"}},
+      {"carried object deactivated: the inactive side hears the exit too",
+       [](Scene& s) {
+         s.box("B", {0, 0}, {2, 2}, true);
+         floating(s, false);
+       },
+       [](Scene& s) { s.obj("A").setActive(false); },
+       {"A:TriggerEnter(B)", "A:TriggerStay(B)*", "A:TriggerExit(B)"},
+       {"B:TriggerEnter(A)", "B:TriggerStay(A)*", "B:TriggerExit(A)"}},
+      {"body no longer simulated",
+       [](Scene& s) {
+         s.box("B", {0, 0}, {2, 2});
+         floating(s, true);
+       },
+       [](Scene& s) { s.obj("A").getComponent<Rigidbody2D>()->setSimulated(false); },
+       {"A:TriggerEnter(B)", "A:TriggerStay(B)*", "A:TriggerExit(B)"},
+       {"B:TriggerEnter(A)", "B:TriggerStay(A)*", "B:TriggerExit(A)"}},
+      {"body disabled: its collider turns static and starts anew as a static-static pair (none)",
+       [](Scene& s) {
+         s.box("B", {0, 0}, {2, 2});
+         floating(s, true);
+       },
+       [](Scene& s) { s.obj("A").getComponent<Rigidbody2D>()->setEnabled(false); },
+       {"A:TriggerEnter(B)", "A:TriggerStay(B)*", "A:TriggerExit(B)"},
+       {"B:TriggerEnter(A)", "B:TriggerStay(A)*", "B:TriggerExit(A)"}},
+      {"a trigger on a kinematic body overlapping a static trigger",
+       [](Scene& s) {
+         s.box("B", {5, 0}, {2, 2}, true);
+         Scene::body(s.box("A", {0, 0}, {1, 1}, true), BodyType::Kinematic);
+       },
+       [](Scene& s) {
+         s.obj("A").transform.localPosition = {5.5f, 0.5f, 0};
+       },
+       {"A:TriggerEnter(B)", "A:TriggerStay(B)*"},
+       {"B:TriggerEnter(A)", "B:TriggerStay(A)*"}},
+      {"a trigger on one body passing over a solid on another",
+       [](Scene& s) {
+         Scene::body(s.box("B", {0, 0}, {1, 1}), BodyType::Dynamic, 0.0f);
+         Scene::body(s.box("A", {3, 0}, {1, 1}, true), BodyType::Dynamic, 0.0f);
+       },
+       [](Scene& s) {
+         s.obj("A").transform.localPosition = {0.5f, 0, 0};
+       },
+       {"A:TriggerEnter(B)", "A:TriggerStay(B)*"},
+       {"B:TriggerEnter(A)", "B:TriggerStay(A)*"}},
+      {"colliders without bodies never report, even a trigger",
+       [](Scene& s) {
+         s.box("B", {0, 0}, {2, 2});
+         s.box("A", {0, 0}, {1, 1}, true);
+       },
+       [](Scene& s) {
+         s.obj("A").transform.localPosition = {0.5f, 0, 0};
+       },
+       {},
+       {}},
+      {"two solids that never touch",
+       [](Scene& s) {
+         s.box("B", {5, 0}, {1, 1});
+         floating(s, false);
+       },
+       [](Scene&) {},
+       {},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    c.build(s);
+    s.tick(3);
+    c.act(s);
+    s.tick(3);
+    EXPECT_EQ(s.seen("A"), c.a);
+    EXPECT_EQ(s.seen("B"), c.b);
+  }
+}
+
+TEST(PhysicsContacts, BoxFallsOntoTheFloorAndStaysOnEveryTick) {
+  Scene s;
+  s.box("Floor", {0, 0}, {10, 1});
+  auto& box = s.box("Box", {0, 3}, {1, 1});
+  box.transform.localPosition.z = 2.0f;
+  Scene::body(box);
+  s.tick(10);
+  EXPECT_TRUE(s.log.empty()) << "nothing touches while falling";
+  EXPECT_LT(box.position().y, 3.0f) << "physics moves the transform";
+  int landedAt = -1;
+  for (int i = 0; i < 60 && landedAt < 0; ++i) {
+    s.tick();
+    if (!s.log.empty()) landedAt = i;
+  }
+  ASSERT_GE(landedAt, 0);
+  EXPECT_EQ(s.seen("Box"), (Events{"Box:CollisionEnter(Floor)"}));
+  EXPECT_EQ(s.seen("Floor"), (Events{"Floor:CollisionEnter(Box)"}));
+  s.tick(25);
+  EXPECT_EQ(s.count("Box:CollisionStay(Floor)"), 25) << "one stay per tick while touching";
+  EXPECT_EQ(s.count("Floor:CollisionStay(Box)"), 25);
+  EXPECT_NEAR(box.position().y, 1.0f, 0.02f) << "rests on the floor's top";
+  EXPECT_FLOAT_EQ(box.transform.localPosition.z, 2.0f) << "physics keeps the local z";
+
+  box.transform.localPosition = {0, 5, 2};  // lifted by a script
+  s.tick();
+  EXPECT_EQ(s.seen("Box").back(), "Box:CollisionExit(Floor)");
+  EXPECT_EQ(s.seen("Floor").back(), "Floor:CollisionExit(Box)");
+  EXPECT_EQ(s.count("Box:CollisionExit(Floor)"), 1);
+}
+
+TEST(PhysicsContacts, DestroyingTheOtherSideInsideACallback) {
+  for (bool destroyOther : {true, false}) {
+    SCOPED_TRACE(destroyOther ? "destroys the other object" : "destroys its own object");
+    Scene s;
+    auto& zone = s.box("Zone", {0, 0}, {2, 2}, true);
+    auto& item = s.box("Item", {0, 0}, {1, 1});
+    Scene::body(item, BodyType::Dynamic, 0.0f);
+    zone.getComponent<Probe>()->onEnter = [&, destroyOther](Probe& self, Collider2D& other) {
+      s.world.destroy(destroyOther ? other.object() : self.object());
+    };
+    s.tick(4);
+    const std::string survivor = destroyOther ? "Zone" : "Item";
+    const std::string gone = destroyOther ? "Item" : "Zone";
+    EXPECT_EQ(s.seen(survivor), (Events{survivor + ":TriggerEnter(" + gone + ")",
+                                        survivor + ":TriggerExit(" + gone + ")"}));
+    EXPECT_EQ(s.seen(gone), (Events{gone + ":TriggerEnter(" + survivor + ")"}))
+        << "a destroyed object hears nothing more";
+    EXPECT_EQ(s.world.dump()["physics"]["contacts"].size(), 0u);
+  }
+}
+
+TEST(PhysicsContacts, DestroyingOnlyTheColliderTellsItsObjectToo) {
+  Scene s;
+  s.box("Zone", {0, 0}, {2, 2}, true);
+  Scene::body(s.box("Item", {0, 0}, {1, 1}), BodyType::Dynamic, 0.0f);
+  s.tick(2);
+  s.world.destroy(s.collider("Zone"));
+  s.tick(2);
+  EXPECT_EQ(s.seen("Item"), (Events{"Item:TriggerEnter(Zone)", "Item:TriggerStay(Zone)*",
+                                    "Item:TriggerExit(Zone)"}));
+  EXPECT_EQ(s.seen("Zone"), (Events{"Zone:TriggerEnter(Item)", "Zone:TriggerStay(Item)*",
+                                    "Zone:TriggerExit(Item)"}));
+}
+
+TEST(PhysicsContacts, CompoundCollidersReportToTheChildAndToTheBody) {
+  Scene s;
+  auto& person = s.box("Person", {0, 0}, {0.5f, 0.5f});
+  auto& rb = Scene::body(person, BodyType::Dynamic, 0.0f);
+  auto& legs = s.box("Legs", {0, -2}, {1, 1}, false, &person);
+  s.box("Bed", {0, -2}, {2, 0.5f}, true);
+  s.tick(2);
+  EXPECT_EQ(s.seen("Legs"), (Events{"Legs:TriggerEnter(Bed)", "Legs:TriggerStay(Bed)"}));
+  EXPECT_EQ(s.seen("Person"), (Events{"Person:TriggerEnter(Bed)", "Person:TriggerStay(Bed)"}))
+      << "once for the child's pair; the root's own box does not reach the bed";
+  EXPECT_EQ(s.seen("Bed"), (Events{"Bed:TriggerEnter(Legs)", "Bed:TriggerStay(Legs)"}));
+
+  const auto hit = s.physics().raycast({0, -2.4f}, {0, 1}, 0.1f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit.collider, legs.getComponent<BoxCollider2D>()) << "the child's collider is hit";
+  EXPECT_EQ(hit.collider->attachedRigidbody(), &rb);
+  EXPECT_EQ(&hit.collider->bodyObject(), &person);
+
+  // Moving the body carries its child collider along; it leaves the bed.
+  person.transform.localPosition = {0, 3};
+  s.tick();
+  EXPECT_EQ(s.seen("Person").back(), "Person:TriggerExit(Bed)");
+  EXPECT_EQ(s.count("Person:TriggerExit(Bed)"), 1);
+  EXPECT_EQ(s.physics().overlapPoint({0, 1}), legs.getComponent<BoxCollider2D>());
+}
+
+TEST(PhysicsContacts, TriggerColliderOnTheBodyObjectHearsItOnce) {
+  Scene s;
+  Scene::body(s.box("Coin", {0, 0}, {1, 1}, true), BodyType::Dynamic, 0.0f);
+  s.box("Slot", {0, 0}, {1, 1});
+  s.tick();
+  EXPECT_EQ(s.seen("Coin"), (Events{"Coin:TriggerEnter(Slot)"}));
+}
+
+TEST(PhysicsContacts, ScaleChangesResizeTheShape) {
+  Scene s;
+  auto& zone = s.box("Zone", {0, 0}, {1, 1}, true);
+  Scene::body(s.box("Item", {1.5f, 0}, {1, 1}), BodyType::Kinematic);
+  s.tick(2);
+  EXPECT_TRUE(s.log.empty());
+  EXPECT_EQ(s.physics().overlapPoint({0.8f, 0}), nullptr);
+  zone.transform.localScale = {3, 3, 1};
+  EXPECT_EQ(s.physics().overlapPoint({0.8f, 0}), zone.getComponent<BoxCollider2D>());
+  EXPECT_EQ(zone.getComponent<BoxCollider2D>()->worldSize(), (Vec2{3, 3}));
+  s.tick();
+  EXPECT_EQ(s.seen("Item"), (Events{"Item:TriggerEnter(Zone)"}));
+  s.tick();
+  EXPECT_EQ(s.seen("Item").back(), "Item:TriggerStay(Zone)")
+      << "a rebuilt shape keeps its contacts";
+  zone.transform.localScale = {1, 1, 1};
+  s.tick();
+  EXPECT_EQ(s.seen("Item").back(), "Item:TriggerExit(Zone)");
+}
+
+// ---- Bodies and transforms -------------------------------------------------------------------
+
+TEST(PhysicsBodies, ScriptMovesTeleportTheBodyAndKeepItsVelocity) {
+  Scene s;
+  auto& o = s.box("Ball", {0, 0}, {1, 1});
+  auto& rb = Scene::body(o, BodyType::Dynamic, 0.0f);
+  rb.setVelocity({1, 0});
+  s.tick();
+  EXPECT_NEAR(o.position().x, 0.02f, 1e-4f);
+  o.transform.localPosition = {5, 5, 0};
+  s.tick();
+  EXPECT_NEAR(o.position().x, 5.02f, 1e-4f);
+  EXPECT_NEAR(o.position().y, 5.0f, 1e-4f);
+  EXPECT_NEAR(rb.velocity().x, 1.0f, 1e-4f);
+  EXPECT_EQ(s.physics().overlapPoint({5.4f, 5}), o.getComponent<BoxCollider2D>());
+  EXPECT_EQ(s.physics().overlapPoint({0.4f, 0}), nullptr);
+
+  // A turn by a script turns the shape too.
+  o.getComponent<BoxCollider2D>()->size = {2, 0.4f};
+  o.transform.localEulerAngles = {0, 0, 90};
+  EXPECT_NE(s.physics().overlapPoint({5.04f, 5.9f}), nullptr);
+  EXPECT_EQ(s.physics().overlapPoint({5.94f, 5.0f}), nullptr);
+}
+
+TEST(PhysicsBodies, BodyTypesGravityAndRotation) {
+  Scene s;
+  auto& dyn = s.box("Dynamic", {0, 0}, {1, 1});
+  Scene::body(dyn);
+  auto& floaty = s.box("Floaty", {3, 0}, {1, 1});
+  Scene::body(floaty, BodyType::Dynamic, 0.0f);
+  auto& kin = s.box("Kinematic", {6, 0}, {1, 1});
+  Scene::body(kin, BodyType::Kinematic).setVelocity({0, 2});
+  auto& stat = s.box("Static", {9, 0}, {1, 1});
+  Scene::body(stat, BodyType::Static).setVelocity({0, 2});
+  auto& spinner = s.box("Spinner", {12, 0}, {1, 1});
+  auto& spin = Scene::body(spinner, BodyType::Dynamic, 0.0f);
+  spin.freezeRotation = false;
+  spin.setAngularVelocity(90.0f);
+  auto& frozen = s.box("Frozen", {15, 0}, {1, 1});
+  Scene::body(frozen, BodyType::Dynamic, 0.0f).setAngularVelocity(90.0f);
+
+  s.tick(50);  // one second
+  EXPECT_NEAR(dyn.position().y, -0.5f * 9.81f, 0.2f);
+  EXPECT_FLOAT_EQ(floaty.position().y, 0.0f);
+  EXPECT_NEAR(kin.position().y, 2.0f, 1e-3f) << "kinematic: its velocity, no gravity";
+  EXPECT_FLOAT_EQ(stat.position().y, 0.0f);
+  EXPECT_NEAR(spinner.transform.localEulerAngles.z, 90.0f, 0.5f);
+  EXPECT_FLOAT_EQ(frozen.transform.localEulerAngles.z, 0.0f) << "rotation is frozen by default";
+  EXPECT_EQ(s.physics().gravity(), (Vec2{0, -9.81f}));
+}
+
+TEST(PhysicsBodies, VelocitySetBeforeTheBodyExistsAndKeptWhileItIsAway) {
+  Scene s;
+  auto& o = s.box("Ball", {0, 0}, {1, 1});
+  auto& rb = Scene::body(o, BodyType::Dynamic, 0.0f);
+  rb.setVelocity({0, 3});
+  EXPECT_EQ(rb.velocity(), (Vec2{0, 3}));
+  s.tick(10);
+  EXPECT_NEAR(o.position().y, 0.6f, 1e-3f);
+  rb.setSimulated(false);
+  s.tick(10);
+  EXPECT_NEAR(o.position().y, 0.6f, 1e-3f) << "an unsimulated body stays where it is";
+  EXPECT_EQ(s.physics().overlapPoint({0, 0.6f}), nullptr) << "and its colliders are out";
+  rb.setSimulated(true);
+  s.tick(10);
+  EXPECT_NEAR(o.position().y, 1.2f, 1e-3f);
+}
+
+TEST(PhysicsBodies, UiBoxTakesTheRectTimesTheCanvasScale) {
+  test::TempContent content;
+  content.write("rooms/0-Ward.json", R"({"objects": [
+    {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Boy", "position": [108, 0], "size": [108, 216], "pivot": [0.5, 0], "components": [
+        {"type": "Rigidbody2D", "bodyType": "Kinematic", "gravityScale": 0, "freezeRotation": false},
+        {"type": "BoxCollider2D", "isTrigger": true, "offset": [0, 0]}]},
+      {"name": "Chair", "position": [0, -108], "components": [
+        {"type": "BoxCollider2D", "size": [54, 54], "offset": [10, 0]}]}]}]})");
+  World world(content.options());
+  ASSERT_TRUE(world.rooms().openNow(0));
+  world.step(Time::fixedDeltaTime);
+  auto* boy = world.findPath("Canvas/Boy");
+  auto* rb = boy->getComponent<Rigidbody2D>();
+  ASSERT_NE(rb, nullptr);
+  EXPECT_EQ(rb->bodyType, BodyType::Kinematic);
+  EXPECT_FALSE(rb->freezeRotation);
+  auto* box = boy->getComponent<BoxCollider2D>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isTrigger);
+  const Vec2 size = box->worldSize();
+  EXPECT_NEAR(size.x, 1.0f, 1e-4f);
+  EXPECT_NEAR(size.y, 2.0f, 1e-4f);
+  auto& p = physics(world);
+  // The rect stands on its pivot: from y 0 up to y 2 at x 0.5..1.5 in world units.
+  EXPECT_EQ(p.overlapPoint({1.0f, 1.9f}), box);
+  EXPECT_EQ(p.overlapPoint({1.0f, -0.1f}), nullptr);
+  // An explicit size in canvas units, centred on the offset.
+  auto* chair = world.findPath("Canvas/Chair")->getComponent<BoxCollider2D>();
+  EXPECT_EQ(p.overlapPoint({10.0f / 108 + 0.24f, -1.0f}), chair);
+  EXPECT_EQ(p.overlapPoint({-0.2f, -1.0f}), nullptr);
+
+  const Json dumped = world.dumpObject(*boy)["components"][1]["fields"];
+  EXPECT_EQ(dumped["isTrigger"], true) << "the base's fields are declared too";
+  auto& copy = world.instantiate(*boy);
+  EXPECT_TRUE(copy.getComponent<BoxCollider2D>()->isTrigger);
+  EXPECT_EQ(copy.getComponent<Rigidbody2D>()->bodyType, BodyType::Kinematic);
+}
+
+// ---- Queries -----------------------------------------------------------------------------------
+
+class PhysicsQueries : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s.box("Near", {2, 0}, {1, 1});
+    s.box("Zone", {4, 0}, {1, 1}, true);
+    s.box("Far", {6, 0}, {1, 1});
+  }
+  Scene s;
+  static std::vector<std::string> names(const std::vector<RaycastHit2D>& hits) {
+    std::vector<std::string> out;
+    for (const auto& h : hits) out.push_back(h.collider->object().name);
+    return out;
+  }
+};
+
+TEST_F(PhysicsQueries, RaysHitNearestFirstTriggersIncluded) {
+  auto& p = s.physics();
+  const auto hit = p.raycast({0, 0}, {2, 0}, 10.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit.collider->object().name, "Near");
+  EXPECT_NEAR(hit.distance, 1.5f, 1e-3f);
+  EXPECT_NEAR(hit.point.x, 1.5f, 1e-3f);
+  const auto all = p.raycastAll({0, 0}, {1, 0}, 10.0f);
+  EXPECT_EQ(names(all), (std::vector<std::string>{"Near", "Zone", "Far"}));
+  EXPECT_NEAR(all[1].distance, 3.5f, 1e-3f);
+  EXPECT_EQ(names(p.raycastAll({0, 0}, {1, 0}, 3.0f)), (std::vector<std::string>{"Near"}));
+  EXPECT_FALSE(p.raycast({0, 0}, {-1, 0}, 10.0f));
+  EXPECT_FALSE(p.raycast({0, 0}, {1, 0}, 1.0f)) << "too short";
+}
+
+TEST_F(PhysicsQueries, RayStartingInsideHitsAtDistanceZero) {
+  auto& p = s.physics();
+  for (Vec2 dir : {Vec2{1, 0}, Vec2{-1, 0}, Vec2{0, 0}}) {
+    const auto hit = p.raycast({4.2f, 0.1f}, dir, 0.7f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.collider->object().name, "Zone");
+    EXPECT_EQ(hit.distance, 0.0f);
+    EXPECT_EQ(hit.point, (Vec2{4.2f, 0.1f}));
+  }
+  EXPECT_EQ(names(p.raycastAll({4.2f, 0}, {1, 0}, 5.0f)),
+            (std::vector<std::string>{"Zone", "Far"}));
+  EXPECT_FALSE(p.raycast({3.0f, 0}, {0, 0}, 0.7f)) << "no direction: only what holds the origin";
+}
+
+TEST_F(PhysicsQueries, InactiveAndDisabledCollidersAreNotHit) {
+  auto& p = s.physics();
+  s.obj("Near").setActive(false);
+  EXPECT_EQ(p.raycast({0, 0}, {1, 0}, 10.0f).collider->object().name, "Zone");
+  s.collider("Zone").setEnabled(false);
+  EXPECT_EQ(p.raycast({0, 0}, {1, 0}, 10.0f).collider->object().name, "Far");
+  s.obj("Near").setActive(true);
+  EXPECT_EQ(p.raycast({0, 0}, {1, 0}, 10.0f).collider->object().name, "Near");
+}
+
+TEST_F(PhysicsQueries, OverlapPointTakesTheTopmostInDrawOrder) {
+  auto& p = s.physics();
+  auto& panel = s.world.createObject("Panel");
+  auto& back = s.box("Back", {10, 0}, {2, 2}, false, &panel);
+  auto& front = s.box("Front", {10, 0}, {1, 1}, true, &panel);
+  EXPECT_EQ(p.overlapPoint({10, 0}), front.getComponent<BoxCollider2D>());
+  EXPECT_EQ(p.overlapPoint({10.8f, 0}), back.getComponent<BoxCollider2D>());
+  back.setAsLastSibling();
+  EXPECT_EQ(p.overlapPoint({10, 0}), back.getComponent<BoxCollider2D>());
+  const auto all = p.overlapPointAll({10, 0});
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1], front.getComponent<BoxCollider2D>());
+  EXPECT_EQ(p.overlapPoint({20, 0}), nullptr);
+}
+
+// ---- Pointer -----------------------------------------------------------------------------------
+
+TEST(PhysicsPointer, DownDragUpOnTheTopmostCollider) {
+  for (bool withCamera : {true, false}) {
+    SCOPED_TRACE(withCamera ? "main camera" : "no camera: the default view");
+    Scene s;
+    if (withCamera) {
+      auto& cam = s.world.createObject("Main Camera");
+      cam.tag = "MainCamera";
+      cam.addComponent<Camera>();
+      cam.transform.localPosition = {100, 0, -10};
+    }
+    const float x = withCamera ? 100.0f : 0.0f;
+    s.box("Bottom", {x, 0}, {2, 2});
+    s.box("Top", {x + 0.5f, 0}, {2, 2}, true);
+    auto& in = s.world.input();
+    in.press({kReferenceWidth / 2, kReferenceHeight / 2});  // the middle of the view
+    s.world.step(1.0f / 60);
+    in.move({0, 0});  // off every collider: the drag stays with the pressed object
+    s.world.step(1.0f / 60);
+    s.world.step(1.0f / 60);
+    in.release({0, 0});
+    s.world.step(1.0f / 60);
+    s.world.step(1.0f / 60);
+    EXPECT_EQ(s.log,
+              (Events{"Top:PointerDown", "Top:PointerDrag", "Top:PointerDrag", "Top:PointerUp"}));
+  }
+  Scene s;
+  s.box("Far", {3, 3}, {1, 1});
+  s.world.input().press({kReferenceWidth / 2, kReferenceHeight / 2});
+  s.world.step(1.0f / 60);
+  s.world.input().release({kReferenceWidth / 2, kReferenceHeight / 2});
+  s.world.step(1.0f / 60);
+  EXPECT_TRUE(s.log.empty()) << "a press on nothing reaches no one";
+}
+
+TEST(PhysicsPointer, PressedObjectDestroyedWhileHeld) {
+  Scene s;
+  auto& o = s.box("Balloon", {0, 0}, {1, 1});
+  s.world.input().press({kReferenceWidth / 2, kReferenceHeight / 2});
+  s.world.step(1.0f / 60);
+  s.world.destroy(o);
+  s.world.step(1.0f / 60);
+  s.world.input().release({0, 0});
+  s.world.step(1.0f / 60);
+  EXPECT_EQ(s.log, (Events{"Balloon:PointerDown", "Balloon:PointerDrag"}));
+}
+
+// ---- Dump
+// ----------------------------------------------------------------------------------------
+
+TEST(PhysicsDump, BodiesAndContactsByPath) {
+  Scene s;
+  auto& room = s.world.createObject("Room");
+  s.box("Bed", {0, 0}, {2, 2}, true, &room);
+  Scene::body(s.box("Girl", {0, 0}, {1, 1}, false, &room), BodyType::Dynamic, 0.0f);
+  s.tick();
+  const Json physics = s.world.dump()["physics"];
+  EXPECT_EQ(physics["bodies"], 2);
+  EXPECT_EQ(physics["contacts"], Json::parse(R"([["Room/Bed", "Room/Girl"]])"));
+}
+
+}  // namespace
