@@ -1,6 +1,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "engine/audio/audio.h"
 #include "engine/ui/ui.h"
 
 namespace engine {
@@ -67,6 +68,13 @@ void Button::click() {
   if (!object().world()) return;
   World& w = world();
   const std::string where = "button '" + object().path() + "'";
+  // First: a handler may hide the button's own object, which silences its source.
+  if (!clickSound.empty()) {
+    if (auto* source = object().getComponent<AudioSource>())
+      source->playOneShot(AudioClip{clickSound});
+    else
+      w.log().error(where + ": clickSound '" + clickSound + "' needs an AudioSource on the button");
+  }
   // Copies: a handler may change the button's own bindings.
   const auto bindings = onClick;
   const auto listeners = listeners_;

@@ -48,9 +48,9 @@ class Button : public Component {
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
   std::vector<Binding> onClick;
-  std::string clickSound;  // a sound path played on a click, optional
+  std::string clickSound;  // a sound path, played on a click by the AudioSource on this object
 
-  // Calls every binding (and the listeners added by code), then plays `clickSound`.
+  // Plays `clickSound`, then calls every binding (and the listeners added by code).
   void click();
   void addListener(std::function<void()> fn);
   bool isPressed() const { return pressed_; }

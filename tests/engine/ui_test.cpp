@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/render/graphics.h"
@@ -328,6 +329,19 @@ TEST_F(UiScene, BadBindingsAreLoggedAndTheRestStillRun) {
     EXPECT_NE(line.find(c.logged), std::string::npos) << line;
     EXPECT_EQ(a.getComponent<UiProbe>()->hits, before + 1) << "the next binding still runs";
   }
+}
+
+TEST_F(UiScene, ClickSoundPlaysThroughTheButtonsAudioSource) {
+  Button& b = button("A", {500, 500});
+  b.clickSound = "sounds/click.wav";
+  b.click();
+  EXPECT_TRUE(world.log().contains("needs an AudioSource on the button"));
+  b.object().addComponent<AudioSource>();
+  gesture({kOnA, kOnA});
+  const auto& played = world.system<AudioSystem>()->played();
+  ASSERT_EQ(played.size(), 1u);
+  EXPECT_EQ(played[0].name, "click");
+  EXPECT_EQ(played[0].source, "Canvas/A");
 }
 
 TEST(UiRoomFile, ButtonsBoundToObjectActions) {
