@@ -225,6 +225,7 @@ void AudioSystem::endFrame() {
 }
 
 void AudioSystem::unloadUnusedAssets() {
+  if (!impl_->real()) return;  // the silent device keeps only lengths
   std::vector<const Mix_Chunk*> inUse;
   for (const auto& owner : impl_->channels)
     if (const AudioSource* s = owner.get(); s && isPlaying(*s))

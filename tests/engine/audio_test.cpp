@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
+#include "test_support.h"
 
 using namespace engine;
 
@@ -138,6 +140,24 @@ TEST_F(SilentAudio, PlayOnAwakeAndLifecycleStops) {
   EXPECT_TRUE(next.isPlaying());
 }
 
+TEST(RoomAudio, ARoomsMusicPlaysOnAwake) {
+  test::TempContent content;
+  std::filesystem::create_directories(content.dir() / "sounds");
+  std::filesystem::copy_file(World().options().contentDir / "sounds/lamp.wav",
+                             content.dir() / "sounds/lamp.wav");
+  content.write("rooms/0-Street.json", R"({"objects": [{"name": "Music", "components": [
+      {"type": "AudioSource", "clip": "sounds/lamp.wav", "loop": true, "playOnAwake": true,
+       "volume": 0.5}]}]})");
+  World world(content.options());
+  ASSERT_TRUE(world.rooms().openNow(0));
+  auto* music = world.find("Music")->getComponent<AudioSource>();
+  EXPECT_FLOAT_EQ(music->volume, 0.5f);
+  world.runFor(2.0);
+  EXPECT_TRUE(music->isPlaying());
+  ASSERT_EQ(world.system<AudioSystem>()->played().size(), 1u);
+  EXPECT_EQ(world.system<AudioSystem>()->played()[0].source, "Music");
+}
+
 TEST_F(SilentAudio, MuteKeepsTheStateAndTheRecord) {
   EXPECT_FALSE(audio.muted());
   audio.setMuted(true);
@@ -224,6 +244,13 @@ TEST(RealAudio, PlaysOnTheMixerUntilTheChunkEnds) {
   }
   EXPECT_FALSE(click.isPlaying());
   EXPECT_TRUE(sources[1]->isPlaying());
+
+  // Freeing unused sounds keeps the ones playing; a freed one is read again when played.
+  world.rooms().unloadUnusedAssets();
+  EXPECT_TRUE(sources[1]->isPlaying());
+  click.play();
+  EXPECT_TRUE(click.isPlaying());
+  EXPECT_EQ(world.log().count("sound"), 0u);
 }
 
 }  // namespace
