@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -253,6 +255,38 @@ TEST(PhysicsContacts, SequencesOfBeginStayAndEnd) {
   }
 }
 
+// Holds its object at a point on every frame tick, as a finger carrying it would.
+class Carrier : public Component {
+ public:
+  Vec2 at;
+  bool carrying = true;
+  void update() override {
+    if (carrying) object().setPosition({at.x, at.y, 0});
+  }
+};
+
+TEST(PhysicsContacts, CarriedUnderGravityThenDroppedAsASolid) {
+  Scene s;
+  s.box("Chair", {0, 0}, {2, 1});
+  auto& boy = s.box("Boy", {5, 0}, {1, 1}, true);
+  Scene::body(boy);
+  auto& hand = boy.addComponent<Carrier>();
+  hand.at = {5, 0};
+  for (int i = 0; i < 30; ++i) {  // frames at 60 per second: some have no physics tick
+    hand.at = {5.0f - 0.25f * static_cast<float>(std::min(i, 20)), 0.2f};
+    s.world.step(1.0f / 60);
+  }
+  EXPECT_NEAR(boy.position().x, 0.0f, 1e-4f);
+  EXPECT_EQ(s.seen("Boy"), (Events{"Boy:TriggerEnter(Chair)", "Boy:TriggerStay(Chair)*"}));
+  hand.carrying = false;  // let go: solid again
+  boy.getComponent<BoxCollider2D>()->isTrigger = false;
+  s.world.runFor(1.0);
+  EXPECT_EQ(s.seen("Boy"),
+            (Events{"Boy:TriggerEnter(Chair)", "Boy:TriggerStay(Chair)*", "Boy:TriggerExit(Chair)",
+                    "Boy:CollisionEnter(Chair)", "Boy:CollisionStay(Chair)*"}));
+  EXPECT_NEAR(boy.position().y, 1.0f, 0.05f) << "pushed out, resting on the chair";
+}
+
 TEST(PhysicsContacts, BoxFallsOntoTheFloorAndStaysOnEveryTick) {
   Scene s;
   s.box("Floor", {0, 0}, {10, 1});
@@ -315,6 +349,22 @@ TEST(PhysicsContacts, DestroyingOnlyTheColliderTellsItsObjectToo) {
                                     "Item:TriggerExit(Zone)"}));
   EXPECT_EQ(s.seen("Zone"), (Events{"Zone:TriggerEnter(Item)", "Zone:TriggerStay(Item)*",
                                     "Zone:TriggerExit(Item)"}));
+}
+
+TEST(PhysicsContacts, AFailingCallbackIsLoggedAndTheRestStillRun) {
+  Scene s;
+  auto& zone = s.box("Zone", {0, 0}, {2, 2}, true);
+  Scene::body(s.box("Item", {0, 0}, {1, 1}), BodyType::Dynamic, 0.0f);
+  zone.getComponent<Probe>()->onEnter = [](Probe&, Collider2D&) {
+    throw std::runtime_error("no room in the zone");
+  };
+  s.tick(2);
+  EXPECT_EQ(s.seen("Item"), (Events{"Item:TriggerEnter(Zone)", "Item:TriggerStay(Zone)"}));
+  EXPECT_EQ(s.seen("Zone"), (Events{"Zone:TriggerEnter(Item)", "Zone:TriggerStay(Item)"}));
+  ASSERT_FALSE(s.world.log().lines().empty());
+  const std::string error = s.world.log().lines().back().text;
+  EXPECT_NE(error.find("onTriggerEnter2D on 'Zone': no room in the zone"), std::string::npos)
+      << error;
 }
 
 TEST(PhysicsContacts, CompoundCollidersReportToTheChildAndToTheBody) {
