@@ -305,9 +305,21 @@ struct RenderSystem::Impl {
     SDL_Texture* t = texture ? texture : white.get();
     if (!t) return;
     tint(t, color);
-    if (!turned && !flipX)
+    if (!turned && !flipX) {
+      int tw = 0, th = 0;
+      SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+      if (!src && std::fabs(size.x - static_cast<float>(tw)) < 1.0f &&
+          std::fabs(size.y - static_cast<float>(th)) < 1.0f) {
+        // A picture made for this size lands on whole pixels, one to one: sharp, and the
+        // software renderer's fast path.
+        const SDL_Rect exact{
+            static_cast<int>(std::lround(centre.x - static_cast<float>(tw) / 2.0f)),
+            static_cast<int>(std::lround(centre.y - static_cast<float>(th) / 2.0f)), tw, th};
+        SDL_RenderCopy(renderer.get(), t, nullptr, &exact);
+        return;
+      }
       SDL_RenderCopyF(renderer.get(), t, src, &dst);
-    else
+    } else
       SDL_RenderCopyExF(renderer.get(), t, src, &dst, degrees, nullptr,
                         flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
   }
@@ -483,6 +495,7 @@ struct RenderSystem::Impl {
     SDL_Renderer* r = renderer.get();
     const Letterbox box = letterbox();
     const SDL_Rect content = box.content();
+    sprites.setOutputScale(box.scale);
     SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);

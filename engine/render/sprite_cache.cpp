@@ -116,16 +116,18 @@ std::optional<Vec2> svgDeclaredSize(std::string_view document) {
   return std::nullopt;
 }
 
-Vec2 rasterSize(Vec2 native, Vec2 wanted) {
-  if (native.x <= 0.0f || native.y <= 0.0f) return {};
-  const float factor = std::max(wanted.x / native.x, wanted.y / native.y);
+Vec2 rasterSize(Vec2 native, Vec2 wanted, float outputScale) {
+  if (native.x <= 0.0f || native.y <= 0.0f || !(outputScale > 0.0f)) return {};
+  const Vec2 base = native * outputScale;
+  const float factor = std::max(wanted.x / base.x, wanted.y / base.y);
   if (!(factor > 0.0f)) return {};
-  // Rounded up to the next quarter octave, so the texture is never blown up much.
-  int step = static_cast<int>(std::ceil(4.0f * std::log2(factor) - 1e-3f));
-  const float longest = std::max(native.x, native.y);
+  // Rounded up to the next quarter octave, so the texture is never blown up much; a size within
+  // 1% of a step takes that step (the drawing snaps it to whole pixels).
+  int step = static_cast<int>(std::ceil(4.0f * std::log2(factor) - 0.06f));
+  const float longest = std::max(base.x, base.y);
   while (step > -64 && longest * std::exp2(static_cast<float>(step) / 4.0f) > kMaxTexture) --step;
   const float s = std::exp2(static_cast<float>(step) / 4.0f);
-  return {std::max(1.0f, std::round(native.x * s)), std::max(1.0f, std::round(native.y * s))};
+  return {std::max(1.0f, std::round(base.x * s)), std::max(1.0f, std::round(base.y * s))};
 }
 
 SpriteCache::SpriteCache(Log& log, std::filesystem::path spritesDir)
@@ -269,7 +271,7 @@ SDL_Texture* SpriteCache::texture(const std::string& source, Vec2 pixels) {
   if (s.failed) return nullptr;
   Key key{source, 0, 0};
   if (s.parsed.kind == SpriteSource::Kind::Svg) {
-    const Vec2 size = rasterSize(s.size, pixels);
+    const Vec2 size = rasterSize(s.size, pixels, outputScale_);
     if (size.x <= 0.0f) return nullptr;
     key.width = static_cast<int>(size.x);
     key.height = static_cast<int>(size.y);

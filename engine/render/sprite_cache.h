@@ -28,10 +28,11 @@ std::optional<SpriteSource> parseSpriteSource(std::string_view source, std::stri
 std::optional<std::string> svgRootTag(std::string_view document);
 // The width and height attributes of an SVG document's root (plain or px numbers, else viewBox).
 std::optional<Vec2> svgDeclaredSize(std::string_view document);
-// The vector rasterisation step: sizes come in quarter octaves of the native size, so a sprite
-// that grows or shrinks through a tween builds a handful of textures, not one per frame.
+// The vector rasterisation step: sizes come in quarter octaves of the native size at the output
+// scale, so a sprite that grows or shrinks through a tween builds a handful of textures, not one
+// per frame, and a sprite drawn at its own size gets a texture of exactly its drawn size.
 // Returns the pixel size to rasterise at for drawing at `wanted` pixels.
-Vec2 rasterSize(Vec2 native, Vec2 wanted);
+Vec2 rasterSize(Vec2 native, Vec2 wanted, float outputScale = 1.0f);
 
 class SpriteCache {
  public:
@@ -43,6 +44,8 @@ class SpriteCache {
   // Textures belong to one renderer: changing it drops them all.
   void setRenderer(SDL_Renderer* renderer);
   void setFrame(std::uint64_t frame) { frame_ = frame; }
+  // Output pixels per reference pixel: vector sprites are rasterised in steps from it.
+  void setOutputScale(float scale) { outputScale_ = scale; }
 
   // The sprite's own size in reference pixels; (0, 0) when it cannot load (logged once).
   Vec2 nativeSize(const std::string& source);
@@ -82,6 +85,7 @@ class SpriteCache {
   std::filesystem::path spritesDir_;
   SDL_Renderer* renderer_ = nullptr;
   std::uint64_t frame_ = 0;
+  float outputScale_ = 1.0f;
   sdl::FontPtr emojiFont_;
   bool emojiFontTried_ = false;
   std::unordered_map<std::string, Source> sources_;

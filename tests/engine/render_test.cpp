@@ -295,10 +295,12 @@ TEST(SpriteSources, RasterSizesStepInQuarterOctaves) {
   const Vec2 native{100, 50};
   EXPECT_EQ(rasterSize(native, {100, 50}), (Vec2{100, 50}));
   // Anything between two steps takes the larger one, so nothing is blown up.
-  const Vec2 a = rasterSize(native, {101, 50}), b = rasterSize(native, {118, 59});
+  const Vec2 a = rasterSize(native, {103, 50}), b = rasterSize(native, {118, 59});
   EXPECT_EQ(a, b);
   EXPECT_NEAR(a.x, 118.9f, 0.6f);
   EXPECT_EQ(rasterSize(native, {66.7f, 33.3f}), (Vec2{71, 35}));
+  // Steps start from the output scale: the own size in a 1280x720 window is exact.
+  EXPECT_EQ(rasterSize(native, {66.7f, 33.3f}, 2.0f / 3.0f), (Vec2{67, 33}));
   EXPECT_LE(rasterSize(native, {1e6f, 1e6f}).x, 4096.0f);
   EXPECT_EQ(rasterSize(native, {0, 0}), (Vec2{}));
 }
