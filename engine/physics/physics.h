@@ -103,11 +103,13 @@ class PhysicsSystem : public System {
   Vec2 gravity() const;
   void setGravity(Vec2 g);
 
-  // Nearest hit first; triggers count; a ray that starts inside a collider hits it at distance 0.
+  // Queries see the scene as it is now (they sync() first). Nearest hit first, ties topmost
+  // first; triggers count; a ray that starts inside a collider hits it at distance 0; a zero
+  // direction finds only what holds the origin.
   RaycastHit2D raycast(Vec2 origin, Vec2 direction, float distance) const;
   std::vector<RaycastHit2D> raycastAll(Vec2 origin, Vec2 direction, float distance) const;
-  Collider2D* overlapPoint(Vec2 point) const;  // the topmost collider at a point
-  std::vector<Collider2D*> overlapPointAll(Vec2 point) const;
+  Collider2D* overlapPoint(Vec2 point) const;                  // the topmost collider at a point
+  std::vector<Collider2D*> overlapPointAll(Vec2 point) const;  // topmost first
   // Brings Box2D in line with the scene now (colliders enabled, sizes, moved transforms).
   void sync();
 
