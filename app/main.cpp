@@ -1,0 +1,238 @@
+// The program: command line, window and main loop, scenario runs.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+#include "app/command_line.h"
+#include "app/scenario.h"
+#include "app/schema.h"
+#include "engine/audio/audio.h"
+#include "engine/core/world.h"
+#include "engine/render/render_system.h"
+#include "engine/store/data_dir.h"
+#include "engine/store/store.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr float kFixedStep = 1.0f / 60.0f;
+constexpr float kMaxFrameDelta = 0.1f;  // a stall (a dragged window) must not jump the game
+constexpr int kHeadlessFrames = 3;      // a headless run without a script: a few frames
+
+int fail(const std::string& message, int code) {
+  std::cerr << "sunny-hospital: " << message << "\n";
+  return code;
+}
+
+std::filesystem::path contentDir() {
+  if (const char* env = std::getenv("SUNNY_CONTENT_DIR"); env && *env) return env;
+  return std::filesystem::path(SUNNY_SOURCE_DIR) / "content";
+}
+
+std::string lastError(const engine::Log& log) {
+  const auto& lines = log.lines();
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+    if (it->level == engine::Log::Level::Error) return it->text;
+  return {};
+}
+
+bool screenshotNow(engine::World& world, bool headless, const std::filesystem::path& file,
+                   std::string& why) {
+  auto* render = world.system<engine::RenderSystem>();
+  if (!render) {
+    why = "this game has no drawing system";
+    return false;
+  }
+  // Headless runs draw only when asked; a window already holds the frame just drawn.
+  if (headless) render->drawNow();
+  if (render->screenshot(file)) return true;
+  why = "cannot write " + file.string() + ": " + lastError(world.log());
+  return false;
+}
+
+// Fixed steps of 1/60 s, as fast as the machine goes.
+class HeadlessDriver : public app::FrameDriver {
+ public:
+  explicit HeadlessDriver(engine::World& world) : world_(world) {}
+  bool frame() override {
+    if (world_.quitRequested()) return false;
+    world_.step(kFixedStep);
+    return !world_.quitRequested();
+  }
+  bool screenshot(const std::filesystem::path& file, std::string& why) override {
+    return screenshotNow(world_, true, file, why);
+  }
+
+ private:
+  engine::World& world_;
+};
+
+// A real window: events, the frame delta (fixed for scenarios so that they replay the same),
+// drawing every frame and ~60 frames a second even where there is no vsync.
+class WindowDriver : public app::FrameDriver {
+ public:
+  WindowDriver(engine::World& world, engine::RenderSystem& render, bool fixedSteps)
+      : world_(world), render_(render), fixed_(fixedSteps), last_(Clock::now()), next_(last_) {}
+
+  bool frame() override {
+    if (world_.quitRequested() || !render_.pollEvents()) return false;
+    const auto now = Clock::now();
+    const float real = std::chrono::duration<float>(now - last_).count();
+    last_ = now;
+    const float dt = fixed_ ? kFixedStep : std::min(real, kMaxFrameDelta);
+    world_.step(dt, fixed_ ? kFixedStep : real);
+    pace();
+    return !world_.quitRequested();
+  }
+  bool screenshot(const std::filesystem::path& file, std::string& why) override {
+    return screenshotNow(world_, false, file, why);
+  }
+
+ private:
+  void pace() {
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+    next_ += period;
+    const auto now = Clock::now();
+    if (next_ < now - period * 6) next_ = now;  // far behind: start counting afresh
+    if (next_ > now) std::this_thread::sleep_until(next_);
+  }
+
+  engine::World& world_;
+  engine::RenderSystem& render_;
+  bool fixed_;
+  Clock::time_point last_;
+  Clock::time_point next_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const app::ParseResult parsed = app::parseCommandLine(argc, argv);
+  if (!parsed.error.empty()) return fail(parsed.error + " (try --help)", 2);
+  const app::Options& opt = parsed.options;
+  if (opt.help) {
+    std::cout << app::helpText(argc > 0 ? std::filesystem::path(argv[0]).filename().string()
+                                        : "sunny-hospital");
+    return 0;
+  }
+  if (opt.schema) {
+    std::cout << app::roomSchema().dump(2) << "\n";
+    return 0;
+  }
+
+  engine::WorldOptions wo;
+  wo.contentDir = contentDir();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(wo.contentDir / "rooms", ec))
+    return fail(
+        "no content folder with rooms at " + wo.contentDir.string() + " (set SUNNY_CONTENT_DIR)",
+        2);
+  if (!opt.dataDir.empty()) {
+    wo.dataDir = opt.dataDir;
+  } else {
+    try {
+      wo.dataDir = engine::defaultDataDir();
+    } catch (const engine::StoreError& e) {
+      std::cerr << "sunny-hospital: " << e.what() << "; progress is kept in memory for this run\n";
+    }
+  }
+  wo.headless = opt.headless;
+  wo.mute = opt.mute;
+  wo.seed = opt.seedGiven || opt.headless
+                ? opt.seed
+                : static_cast<std::uint64_t>(Clock::now().time_since_epoch().count());
+  const char* echo = std::getenv("SUNNY_ECHO_LOG");
+  wo.echoLog = echo && std::string(echo) == "1";
+
+  engine::World world(wo);
+
+  // A bad script or room is reported before anything opens.
+  std::optional<app::Scenario> scenario;
+  if (!opt.script.empty()) {
+    try {
+      scenario = app::Scenario::load(opt.script, world);
+    } catch (const app::ScriptError& e) {
+      return fail(e.what(), 2);
+    }
+  }
+  const auto& catalogue = world.rooms().catalogue();
+  int room = -1;
+  if (opt.room) {
+    const engine::Rooms::Entry* e =
+        std::holds_alternative<int>(*opt.room)
+            ? world.rooms().find(std::get<int>(*opt.room))
+            : world.rooms().find(std::string_view(std::get<std::string>(*opt.room)));
+    if (!e) {
+      std::string names;
+      for (const auto& r : catalogue) names += (names.empty() ? "" : ", ") + r.name;
+      const std::string asked = std::holds_alternative<int>(*opt.room)
+                                    ? std::to_string(std::get<int>(*opt.room))
+                                    : std::get<std::string>(*opt.room);
+      return fail("--room: no room '" + asked + "' (rooms: " + names + ")", 2);
+    }
+    room = e->index;
+  } else if (world.rooms().find(0)) {
+    room = 0;
+  } else if (!catalogue.empty()) {
+    room = catalogue.front().index;
+    std::cerr << "sunny-hospital: there is no room 0; opening " << catalogue.front().name << "\n";
+  } else {
+    std::cerr << "sunny-hospital: no rooms in " << (wo.contentDir / "rooms").string() << "\n";
+  }
+
+  auto* render = world.system<engine::RenderSystem>();
+  if (render) {
+    if (!render->open(opt.windowWidth, opt.windowHeight, opt.fullscreen && !opt.headless)) {
+      return fail(std::string(opt.headless ? "cannot make the off-screen picture"
+                                           : "cannot open a window (use --headless without a "
+                                             "display)") +
+                      ": " + lastError(world.log()),
+                  2);
+    }
+    render->setDrawEveryFrame(!opt.headless);
+  } else if (!opt.headless) {
+    return fail("this build has no drawing system; use --headless", 2);
+  }
+  if (auto* audio = world.system<engine::AudioSystem>(); audio && wo.mute) audio->setMuted(true);
+
+  if (room >= 0 && !world.rooms().openNow(room))
+    std::cerr << "sunny-hospital: " << lastError(world.log()) << "\n";
+
+  std::unique_ptr<app::FrameDriver> driver;
+  if (opt.headless)
+    driver = std::make_unique<HeadlessDriver>(world);
+  else
+    driver = std::make_unique<WindowDriver>(world, *render, scenario.has_value());
+
+  int code = 0;
+  if (scenario) {
+    const auto outcome = scenario->run(world, *driver);
+    if (outcome.exitCode != 0) {
+      std::cerr << "sunny-hospital: " << opt.script.string() << ": " << outcome.message << "\n";
+      if (const std::string err = lastError(world.log()); !err.empty())
+        std::cerr << "  last error in the log: " << err << "\n";
+    }
+    code = outcome.exitCode;
+  } else if (opt.headless) {
+    for (int i = 0; i < kHeadlessFrames && driver->frame(); ++i) {
+    }
+  } else {
+    while (driver->frame()) {
+    }
+  }
+
+  std::string why;
+  if (!opt.screenshot.empty() && !driver->screenshot(opt.screenshot, why)) {
+    std::cerr << "sunny-hospital: --screenshot: " << why << "\n";
+    code = code ? code : 1;
+  }
+  if (!opt.dump.empty() && !app::writeJsonFile(opt.dump, world.dump(), why)) {
+    std::cerr << "sunny-hospital: --dump: " << why << "\n";
+    code = code ? code : 1;
+  }
+  return code;
+}
