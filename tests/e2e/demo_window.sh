@@ -108,7 +108,7 @@ xdotool mouseup 1
 sleep 0.8
 shot window-3-dragged.png
 
-check "the tap counter changed" window-1-start.png window-2-tapped.png "$(region 1720 245 320 70)" more
+check "the tap counter changed" window-1-start.png window-2-tapped.png "$(region 1720 295 320 70)" more
 check "the title stayed" window-1-start.png window-2-tapped.png "$(region 960 70 1200 100)" same
 check "the zone shows the chair and its colour" window-2-tapped.png window-3-dragged.png \
   "$(region 1446 664 280 216)" more
