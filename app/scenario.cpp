@@ -150,7 +150,10 @@ Scenario::Action Scenario::parseStep(const Json& step, const World& world) {
       throw ScriptError("a step does one thing; found '" + kind + "' and '" + key + "'");
     kind = key;
   }
-  if (kind.empty()) throw ScriptError("empty step");
+  if (kind.empty()) {
+    if (step.contains("comment")) return Frames{0};  // a note between steps
+    throw ScriptError("empty step");
+  }
   const Json& v = step[kind];
 
   if (kind == "wait") return Wait{number(v, "wait", 0.0, 3600.0)};

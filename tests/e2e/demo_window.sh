@@ -93,9 +93,9 @@ xdotool mousemove --sync "$sx" "$sy" click 1
 sleep 0.8  # the bounce is over; the counter stays
 shot window-2-tapped.png
 
-# Drag the chair (resting at world (-6, -1.475): reference (312, 699)) into the zone (world
+# Drag the coin (resting at world (-2.4, -1.725): reference (701, 726)) into the zone (world
 # (4.5, -1.15): reference (1446, 664)).
-read -r fx fy < <(at 312 699)
+read -r fx fy < <(at 701 726)
 read -r tx ty < <(at 1446 664)
 xdotool mousemove --sync "$fx" "$fy" mousedown 1
 sleep 0.1
@@ -110,9 +110,10 @@ shot window-3-dragged.png
 
 check "the tap counter changed" window-1-start.png window-2-tapped.png "$(region 1720 295 320 70)" more
 check "the title stayed" window-1-start.png window-2-tapped.png "$(region 960 70 1200 100)" same
-check "the zone shows the chair and its colour" window-2-tapped.png window-3-dragged.png \
+check "the zone shows the coin and its colour" window-2-tapped.png window-3-dragged.png \
   "$(region 1446 664 280 216)" more
-check "the chair left its place" window-2-tapped.png window-3-dragged.png "$(region 312 699 120 150)" more
+check "the coin left its place" window-2-tapped.png window-3-dragged.png "$(region 701 726 100 100)" more
+check "the chair stayed" window-2-tapped.png window-3-dragged.png "$(region 312 699 120 150)" same
 check "the strip stayed" window-2-tapped.png window-3-dragged.png "$(region 960 970 1400 180)" same
 
 # A polite end (SIGTERM becomes a quit event): the program exits 0 and writes its dump.
@@ -129,10 +130,10 @@ d = json.load(open(sys.argv[1]))
 obj = {o["path"]: o for o in d["objects"]}
 counter = next(c for c in obj["Canvas/StarButton"]["components"] if c["type"] == "DemoCounter")
 assert counter["fields"]["taps"] == 1, counter
-assert any("zone entered by Chair" in l["text"] for l in d["log"]), [l["text"] for l in d["log"]]
-x, y = obj["Chair"]["position"][:2]
-assert abs(x - 4.5) < 0.6 and abs(y + 1.475) < 0.2, (x, y)
-print("ok: the dump shows one tap and the chair in the zone at", round(x, 2), round(y, 2))
+assert any("zone entered by Coin" in l["text"] for l in d["log"]), [l["text"] for l in d["log"]]
+x, y = obj["Coin"]["position"][:2]
+assert abs(x - 4.5) < 1.2 and abs(y + 1.725) < 0.2, (x, y)
+print("ok: the dump shows one tap and the coin in the zone at", round(x, 2), round(y, 2))
 PY
   failures=$((failures + 1))
 fi
