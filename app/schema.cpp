@@ -21,6 +21,8 @@ Json roomSchema() {
   for (const engine::TypeInfo* type : engine::Registry::instance().all()) {
     if (!type->create) continue;  // abstract bases cannot be written in a file
     Json s = type->schema();
+    // "type" names the component; a field of that name cannot be written in a file.
+    s["properties"]["type"] = {{"const", type->name}};
     s["required"] = Json::array({"type"});
     s["title"] = type->name;
     components.push_back(std::move(s));

@@ -49,6 +49,10 @@ if [ -z "$display" ]; then
 fi
 export DISPLAY=$display
 unset SDL_VIDEODRIVER
+# Under the sanitizer build: the window system's libraries (D-Bus, X11 and driver modules that SDL
+# loads and unloads again) leave allocations behind that no suppression can name, so leaks are not
+# checked here; the headless tests check them. Memory errors still abort.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 "$bin" --window 1280x720 --room 90-Demo --data-dir "$work/data" --mute \
   --dump "$shots/window-final.json" 2>"$work/game.log" &
