@@ -37,8 +37,7 @@ int countNamed(const World& world, const std::string& name) {
 }
 
 // Steps until `done` holds; false when it did not within `seconds` of game time.
-bool stepUntil(World& world, const std::function<bool()>& done, double seconds,
-               float dt = kFrame) {
+bool stepUntil(World& world, const std::function<bool()>& done, double seconds, float dt = kFrame) {
   const double end = world.time().time + seconds;
   while (!done()) {
     if (world.time().time > end) return false;
@@ -90,7 +89,8 @@ class LoadingScreen : public ::testing::Test {
   float fill() const { return screen->slider->fill(); }
   bool ready() const { return screen->loadingButton->interactable; }
   void fillBar() {
-    ASSERT_TRUE(stepUntil(world, [&] { return fill() >= 1.0f; }, 10.0, kPoll));
+    ASSERT_TRUE(stepUntil(
+        world, [&] { return fill() >= 1.0f; }, 10.0, kPoll));
   }
 
   static constexpr float kPoll = 0.022f;  // one frame per poll of the bar
@@ -108,8 +108,7 @@ TEST_F(LoadingScreen, BarAccumulatesAtMostOneHundredthAStepAndShowsTruncatedPerc
     const float added = fill() - before;
     before = fill();
     EXPECT_LE(added, 0.01f + 1e-6f) << "step " << steps;
-    EXPECT_EQ(screen->sliderText->text,
-              std::to_string(static_cast<int>(fill() * 100.0f)) + "%");
+    EXPECT_EQ(screen->sliderText->text, std::to_string(static_cast<int>(fill() * 100.0f)) + "%");
   }
   EXPECT_GE(steps, 100) << "even an instant load fills for about 2.2 seconds";
   EXPECT_EQ(screen->sliderText->text, "100%");
@@ -117,7 +116,8 @@ TEST_F(LoadingScreen, BarAccumulatesAtMostOneHundredthAStepAndShowsTruncatedPerc
 }
 
 TEST_F(LoadingScreen, PercentageIsTruncated) {
-  ASSERT_TRUE(stepUntil(world, [&] { return screen->progress >= 0.01f - 1e-6f; }, 2.0, kPoll));
+  ASSERT_TRUE(stepUntil(
+      world, [&] { return screen->progress >= 0.01f - 1e-6f; }, 2.0, kPoll));
   screen->slider->setFill(0.989f);
   world.step(kPoll);
   EXPECT_NEAR(fill(), 0.999f, 1e-5f);
@@ -149,7 +149,8 @@ TEST_F(LoadingScreen, TapWhenReadyOrTenSecondsLaterActivatesTheRoom) {
     ASSERT_TRUE(w.rooms().openNow(9));
     w.step(kPoll);
     auto* s = w.findObjectOfType<game::LoadingHandeler_Kelpa>();
-    ASSERT_TRUE(stepUntil(w, [&] { return s->loadingButton->interactable; }, 10.0));
+    ASSERT_TRUE(stepUntil(
+        w, [&] { return s->loadingButton->interactable; }, 10.0));
     if (tapped) {
       tap(w, kScreenCentre);
       w.step(kFrame);
@@ -166,7 +167,8 @@ TEST_F(LoadingScreen, TapWhenReadyOrTenSecondsLaterActivatesTheRoom) {
 TEST_F(LoadingScreen, HideBannerModeDoesNotKeepThePlayerHere) {
   ASSERT_TRUE(game::AssignAdIds_Kelpa::instance);
   game::AssignAdIds_Kelpa::instance->showBanner = game::ShowBannerEnum::hideBanner;
-  ASSERT_TRUE(stepUntil(world, [&] { return ready(); }, 10.0));
+  ASSERT_TRUE(stepUntil(
+      world, [&] { return ready(); }, 10.0));
   tap(world, kScreenCentre);
   world.step(kFrame);
   EXPECT_EQ(world.rooms().activeName(), "1-MainMenu");
@@ -198,8 +200,8 @@ TEST(Overlays, FirstChildShowsFromRoomTwoAndTheAchievementButtonFromRoomOne) {
     float childScale;
     bool achievementShown;
   };
-  for (const Case& c : {Case{0, 0.0f, false}, Case{1, 0.0f, true}, Case{9, 0.6f, true},
-                        Case{1, 0.0f, true}}) {
+  for (const Case& c :
+       {Case{0, 0.0f, false}, Case{1, 0.0f, true}, Case{9, 0.6f, true}, Case{1, 0.0f, true}}) {
     SCOPED_TRACE("room " + std::to_string(c.room));
     ASSERT_TRUE(world.rooms().openNow(c.room));
     world.stepFrames(2);
@@ -290,11 +292,11 @@ class Sounds : public ::testing::Test {
 
 TEST_F(Sounds, ObjectSoundsFollowTheirNumbers) {
   const char* byNumber[26] = {
-      "click",        "telephone",     "lamp",           "printer",        "flight_schedule",
-      "coffee_pour",  "walk_through",  "bag_error",      "photo_click",    "flush",
-      "cabin",        "oxygen_click",  "candy_machine",  "curtain",        "eat",
-      "drink",        "door",          "plane_starting", "fasten_your_belt", "take_your_ticket",
-      "vacuum_cleaner", "token",       "select_item",    "painting",       "tissue_out",
+      "click",          "telephone",    "lamp",           "printer",          "flight_schedule",
+      "coffee_pour",    "walk_through", "bag_error",      "photo_click",      "flush",
+      "cabin",          "oxygen_click", "candy_machine",  "curtain",          "eat",
+      "drink",          "door",         "plane_starting", "fasten_your_belt", "take_your_ticket",
+      "vacuum_cleaner", "token",        "select_item",    "painting",         "tissue_out",
       "tv_clicked"};
   for (int n = 0; n < 26; ++n) {
     manager->PlayObjectsSounds(n);
