@@ -53,7 +53,9 @@ TEST_F(AdFront, RoomChangesOneToSevenAskForInterstitialsAtTwoFourAndSix) {
     ASSERT_EQ(lines.size() - from, expected) << "change " << c.change;
     const int shown = c.change == 7 ? 1 : c.change;
     EXPECT_EQ(lines[from].text, "ads counter ka number hai " + std::to_string(shown));
-    if (c.extraLine) EXPECT_EQ(lines[from + 1].text, c.extraLine) << "change " << c.change;
+    if (c.extraLine) {
+      EXPECT_EQ(lines[from + 1].text, c.extraLine) << "change " << c.change;
+    }
     EXPECT_EQ(world.log().count(kRequestLine, from), c.request ? 1u : 0u) << "change " << c.change;
     EXPECT_EQ(counter->ads_counter, c.counterAfter) << "change " << c.change;
   }
