@@ -119,7 +119,7 @@ engine::Sequence LoadingHandeler_Kelpa::DeleteExtraAsset() {
   if (loadFailed()) co_return;
   sceneToLoad->allowActivation = true;
   auto unloading = rooms.unloadUnusedAssets();
-  co_await engine::waitUntil([unloading] { return unloading->isDone; });
+  while (!unloading->isDone) co_await engine::nextFrame();
 }
 
 SUNNY_REGISTER(LoadingHandeler_Kelpa) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,13 +123,13 @@ TEST_F(AdFront, BannerOperationsFollowTheModeTable) {
     };
 
     holder->bannerView.reset();
-    (holder->*c.op)();
+    std::invoke(c.op, *holder);
     EXPECT_EQ(requests.empty() ? std::string() : requests.front(), c.noView) << label;
     EXPECT_TRUE(calls.empty()) << label;
 
     holder->bannerView = std::make_shared<FakeBanner>(calls);
     requests.clear();
-    (holder->*c.op)();
+    std::invoke(c.op, *holder);
     EXPECT_EQ(calls.empty() ? std::string() : calls.front(), c.withView) << label;
     EXPECT_TRUE(requests.empty()) << label << ": a view exists, nothing new is made";
   }

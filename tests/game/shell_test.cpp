@@ -142,7 +142,9 @@ TEST_F(LoadingScreen, TapDoesNothingUntilTheBarIsFullAndSettled) {
   EXPECT_EQ(world.rooms().activeIndex(), 9);
 }
 
-TEST_F(LoadingScreen, TapWhenReadyOrTenSecondsLaterActivatesTheRoom) {
+// One world at a time: the scripts' class-wide instances belong to the world that made them.
+TEST(LoadingScreenContinue, TapWhenReadyOrTenSecondsLaterActivatesTheRoom) {
+  constexpr float kPoll = 0.022f;
   for (bool tapped : {true, false}) {
     SCOPED_TRACE(tapped ? "tap" : "automatic continue");
     World w;
