@@ -285,7 +285,7 @@ class Scenario::Runner {
  public:
   Runner(World& world, FrameDriver& driver) : world_(world), driver_(driver) {}
 
-  bool ended() const { return ended_; }
+  bool ended() const { return ended_ || world_.quitRequested(); }
   const std::string& why() const { return why_; }
 
   bool run(const Step& step, bool previousWasExpect) {

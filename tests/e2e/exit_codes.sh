@@ -9,8 +9,13 @@ mkdir -p "$work/content/rooms" "$work/data"
 cat >"$work/content/rooms/0-First.json" <<'JSON'
 {"objects": [
   {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
-  {"name": "Lamp", "position": [2, -1], "children": [{"name": "Bulb", "active": false}]},
-  {"name": "Canvas", "components": [{"type": "Canvas", "camera": "Main Camera"}]}
+  {"name": "Lamp", "position": [2, -1], "components": [{"type": "ObjectActions"}],
+   "children": [{"name": "Bulb", "active": false}]},
+  {"name": "Canvas", "components": [{"type": "Canvas", "camera": "Main Camera"}], "children": [
+    {"name": "Switch", "position": [-660, 340], "size": [200, 200],
+     "components": [{"type": "Image"},
+                    {"type": "Button", "onClick": [{"target": "Lamp", "component": "ObjectActions",
+                                                    "op": "Show", "arg": "Lamp/Bulb"}]}]}]}
 ]}
 JSON
 cat >"$work/content/rooms/1-Second.json" <<'JSON'
@@ -67,6 +72,10 @@ expect 2 "Camera has no operation 'Zap'" -- --headless \
   --script "$(script badop '{"steps": [{"call": {"target": "#Lamp", "component": "Camera", "op": "Zap"}}]}')"
 expect 2 "no room \"Attic\"" -- --headless --script "$(script badroom '{"steps": [{"load": "Attic"}]}')"
 expect 2 "a point is [x, y]" -- --headless --script "$(script badpoint '{"steps": [{"tap": [1, 2, 3]}]}')"
+expect 2 "argument {\"x\":1} does not fit" -- --headless --script "$(script badarg \
+  '{"steps": [{"call": {"target": "#Lamp", "component": "ObjectActions", "op": "OpenRoom", "arg": {"x": 1}}}]}')"
+expect 2 "ObjectActions.Quit takes no argument" -- --headless --script "$(script quitarg \
+  '{"steps": [{"call": {"target": "#Lamp", "component": "ObjectActions", "op": "Quit", "arg": 1}}]}')"
 expect 2 "count must be a whole number" -- --headless \
   --script "$(script badcount '{"steps": [{"expect": {"log": "x", "count": -1}}]}')"
 
@@ -85,6 +94,9 @@ expect 1 "Canvas:Canvas.camera is \"Main Camera\", expected \"#Lamp\"" -- --head
   --script "$(script identity '{"steps": [{"expect": {"that": "Canvas:Canvas.camera", "equals": "#Lamp"}}]}')"
 expect 1 "no active object named 'Bulb'" -- --headless \
   --script "$(script ghost '{"steps": [{"tap": "#Bulb"}]}')"
+expect 1 "the game ended before step 1 {\"frames\":1}; 1 step(s) were not run" -- --headless \
+  --script "$(script quit '{"steps": [{"call": {"target": "#Lamp", "op": "Quit"}}, {"frames": 1}]}')"
+expect 0 "" -- --headless --script "$(script quitlast '{"steps": [{"frames": 1}, {"call": {"target": "#Lamp", "op": "Quit"}}]}')"
 expect 1 "the room did not open" -- --headless --script "$(script broken '{"steps": [{"load": 2}]}')"
 expect 1 "the store's 'stars' is not set, expected 3" -- --headless \
   --script "$(script store '{"steps": [{"expect": {"store": "stars", "equals": 3}}]}')"
@@ -103,6 +115,21 @@ expect 0 "" -- --headless --script "$(script passing '{"steps": [
   {"frames": 1},
   {"expect": {"log": "room opened", "count": 0}},
   {"expect": {"store": "stars", "equals": null}},
+  {"comment": "a tap at the centre of a UI rect (reference pixels 300, 200) clicks the button"},
+  {"tap": [300, 200]},
+  {"expect": {"that": "Lamp/Bulb:activeSelf", "equals": true}},
+  {"call": {"target": "#Lamp", "op": "Hide", "arg": "#Bulb"}},
+  {"expect": {"that": "Lamp/Bulb:activeInHierarchy", "equals": false}},
+  {"tap": "Canvas/Switch"},
+  {"expect": [{"that": "#Bulb:activeSelf", "equals": true},
+              {"that": "@Button.onClick[0].target:name", "equals": "Lamp"},
+              {"that": "Canvas/Switch:Button.onClick[0].arg", "equals": "Lamp/Bulb"},
+              {"that": "Canvas/Switch:Button.onClick[0].target", "equals": "#Lamp"}]},
+  {"press": [10, 10]}, {"move": "#Lamp"}, {"release": [20, 20]}, {"key": "back"},
+  {"call": {"target": "#Lamp", "component": "ObjectActions", "op": "OpenRoom", "arg": "Second"}},
+  {"frames": 1},
+  {"expect": {"room": "Second"}},
+  {"load": "First"},
   {"load": "Second"},
   {"expect": [{"room": "1-Second"}, {"log": "room opened: 1-Second", "count": 1}]},
   {"wait": 0.5},
