@@ -166,6 +166,17 @@ TEST(LoadingScreenContinue, TapWhenReadyOrTenSecondsLaterActivatesTheRoom) {
   }
 }
 
+TEST_F(LoadingScreen, BarAndSettlingRunOnRealTimeTheAutomaticContinueOnGameTime) {
+  world.time().timeScale = 0.0f;
+  for (int i = 0; i < 60 * 8; ++i) world.step(0.0f, kFrame);
+  EXPECT_TRUE(ready()) << "filled and settled with the game's time stopped";
+  for (int i = 0; i < 60 * 12; ++i) world.step(0.0f, kFrame);
+  EXPECT_EQ(world.rooms().activeIndex(), 9) << "the ten seconds follow game time";
+  world.time().timeScale = 1.0f;
+  world.runFor(10.1);
+  EXPECT_EQ(world.rooms().activeName(), "1-MainMenu");
+}
+
 TEST_F(LoadingScreen, HideBannerModeDoesNotKeepThePlayerHere) {
   ASSERT_TRUE(game::AssignAdIds_Kelpa::instance);
   game::AssignAdIds_Kelpa::instance->showBanner = game::ShowBannerEnum::hideBanner;
