@@ -46,6 +46,8 @@ bool screenshotNow(engine::World& world, bool headless, const std::filesystem::p
     why = "this game has no drawing system";
     return false;
   }
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   // Headless runs draw only when asked; a window already holds the frame just drawn.
   if (headless) render->drawNow();
   if (render->screenshot(file)) return true;
