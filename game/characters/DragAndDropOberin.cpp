@@ -1,0 +1,220 @@
+#include "game/characters/DragAndDropOberin.h"
+
+#include <array>
+#include <string_view>
+
+#include "engine/anim/animation.h"
+#include "engine/core/registry.h"
+#include "engine/core/world.h"
+#include "game/characters/PlayerSittingController.h"
+#include "game/rooms/cafeteria/Cafeteria.h"
+#include "game/rooms/heart/HeartPatient.h"
+#include "game/rooms/reception/ReceptionScene.h"
+#include "game/shell/SoundManager.h"
+
+using engine::BoxCollider2D;
+using engine::Rigidbody2D;
+using engine::SceneObject;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+// Furniture, panels and faces stay where they are; a touch on them picks nothing.
+constexpr std::array<std::string_view, 6> kNeverPicked = {"surface", "Chair", "CharacterPanel",
+                                                          "Color",   "Bed",   "Face"};
+
+bool neverPicked(const SceneObject& o) {
+  for (auto tag : kNeverPicked)
+    if (o.tag == tag) return true;
+  return false;
+}
+
+void setTrigger(const SceneObject& o, bool trigger) {
+  if (auto* box = o.getComponent<BoxCollider2D>()) box->isTrigger = trigger;
+}
+
+void setLocalZ(SceneObject& o, float z) {
+  o.transform.localPosition.z = z;
+}
+
+void disableAnimation(const SceneObject& o) {
+  if (auto* anim = o.getComponent<engine::Animation>()) anim->setEnabled(false);
+}
+
+}  // namespace
+
+bool DragAndDropOberin::HasInput() const {
+  return world().input().pointerHeld();
+}
+
+Vec2 DragAndDropOberin::CurrentTouchPosition() const {
+  const engine::Camera* cam = world().mainCamera();
+  if (!cam) {
+    if (!warnedNoCamera_)
+      world().log().error("DragAndDropOberin on '" + object().path() +
+                          "': the room has no main camera, so touches cannot be placed");
+    warnedNoCamera_ = true;
+    return {};
+  }
+  return cam->screenToWorld(world().input().pointerPosition()).xy();
+}
+
+void DragAndDropOberin::awake() {
+  _instance = ref<DragAndDropOberin>();
+}
+
+void DragAndDropOberin::update() {
+  if (HasInput()) {
+    DragOrPickUp();
+    return;
+  }
+  setScrolling(true);
+  if (draggingItem) DropItem();
+}
+
+void DragAndDropOberin::fixedUpdate() {
+  // Released: the object turns solid already on the physics tick, before the frame tick drops it.
+  if (!HasInput() && draggedObject) setTrigger(*draggedObject, false);
+}
+
+void DragAndDropOberin::setScrolling(bool on) {
+  if (CurrentScroll) CurrentScroll->horizontal = on;
+}
+
+void DragAndDropOberin::DragOrPickUp() {
+  if (!world().mainCamera()) {
+    CurrentTouchPosition();  // reports the missing camera once
+    return;
+  }
+  const Vec2 p = CurrentTouchPosition();
+  if (draggedObject && draggingItem)
+    carry(*draggedObject, p);
+  else
+    pick(p);
+}
+
+void DragAndDropOberin::carry(SceneObject& o, Vec2 p) {
+  setScrolling(false);
+  setLocalZ(o, 0.0f);
+  const Vec2 at = p + touchOffset;
+  o.setPosition({at.x, at.y, 0.0f});
+  if (auto* body = o.getComponent<Rigidbody2D>()) body->gravityScale = 1.0f;
+  if (auto* player = o.getComponent<PlayerSittingController>()) carryCharacter(o, *player);
+
+  if (o.tag == "Coin") {
+    if (auto* reception = world().findObjectOfType<ReceptionScene>())
+      reception->CoinIndicatorController(true);
+  } else if (o.tag == "OvenItem") {
+    Cafeteria* cafeteria = Cafeteria::_instance.get();
+    if (cafeteria && cafeteria->OvenIndicator && !cafeteria->OvenIndicator->object().activeSelf()) {
+      cafeteria->OvenIndicator->object().setActive(true);
+      if (cafeteria->OvenitemIndicator) cafeteria->OvenitemIndicator->object().setActive(false);
+    }
+  } else if (o.tag == "Baby") {
+    disableAnimation(o);
+  }
+}
+
+void DragAndDropOberin::carryCharacter(SceneObject& o, PlayerSittingController& player) {
+  _tempPlayer = player.ref<PlayerSittingController>();
+  player.inPanel = false;
+  // Inactive figures too: the standing figure that ChairColliderOn brings back must not be solid.
+  tempCollider.clear();
+  for (auto* box : o.getComponentsInChildren<BoxCollider2D>(true)) {
+    box->isTrigger = true;
+    tempCollider.push_back(box->ref<BoxCollider2D>());
+  }
+  if (IsSitOnChair) player.ChairColliderOn();
+
+  // Heart patient room: the runner was just carried off the treadmill, so it stops and is free.
+  if (world().rooms().activeName() != "7-HeartPatient") return;
+  SceneObject* treadmill = world().find("RunningMachineCollider1");
+  if (!treadmill || treadmill->childCount() != 0) return;
+  world().tweens().pause(o);
+  o.transform.localScale = {1.0f, 1.0f, 0.0f};
+  disableAnimation(o);
+  if (auto* heart = HeartPatient::_instance.get()) heart->WalkingMachineClicked();
+  if (auto* box = treadmill->getComponent<BoxCollider2D>()) box->setEnabled(true);
+  treadmill->name = "RunningMachineCollider";
+}
+
+void DragAndDropOberin::pick(Vec2 p) {
+  // The ray runs outwards from the world origin through the touch point; at the origin itself
+  // there is no such line, so it points up.
+  const float len = p.length();
+  const Vec2 direction = len > 1e-6f ? p * (1.0f / len) : Vec2{0.0f, 1.0f};
+  const engine::RaycastHit2D hit = engine::physics(world()).raycast(p, direction, kPickReach);
+  if (!hit) return;
+  SceneObject& o = hit.collider->bodyObject();
+  if (neverPicked(o)) return;
+
+  draggingItem = true;
+  draggedObject = o.shared_from_this();
+  touchOffset = o.position().xy() - p;
+  // A new pick starts afresh: a character taken from the finger earlier is no longer carried.
+  _tempPlayer = nullptr;
+  tempCollider.clear();
+
+  if (o.tag == "chok") o.setEulerAngles({0.0f, 0.0f, -45.0f});
+  if (auto* body = o.getComponent<Rigidbody2D>()) body->setSimulated(true);
+  setTrigger(o, true);
+  if (ItemParent) o.setParent(ItemParent.get(), true);
+  o.setAsLastSibling();
+  setLocalZ(o, 0.0f);
+  const Vec3 w = o.position();
+  o.setPosition({w.x, w.y, 0.0f});
+}
+
+void DragAndDropOberin::DropItem() {
+  SceneObject* o = draggedObject.get();
+  if (o) {
+    draggingItem = false;
+    setLocalZ(*o, 1.0f);
+    if (o->name == "bucket") {
+      if (bucketSound) bucketSound->play();
+    } else if (auto* sound = SoundManager::Instance()) {
+      sound->playClick();
+    }
+    setTrigger(*o, false);
+
+    if (o->tag == "Coin") {
+      if (auto* reception = world().findObjectOfType<ReceptionScene>())
+        reception->CoinIndicatorController(false);
+    }
+    if (o->tag == "OvenItem") {
+      Cafeteria* cafeteria = Cafeteria::_instance.get();
+      if (cafeteria && cafeteria->OvenIndicator)
+        cafeteria->OvenIndicator->object().setActive(false);
+    }
+    if (o->name == "Bursh") {
+      if (auto* body = o->getComponent<Rigidbody2D>()) {
+        body->gravityScale = 0.0f;
+        body->setVelocity({0.0f, 0.0f});
+      }
+      o->transform.localPosition = {-746.0f, -161.0f, 0.0f};
+      setTrigger(*o, true);
+    }
+    if (_tempPlayer) {
+      for (const auto& box : tempCollider)
+        if (box) box->isTrigger = false;
+    }
+  }
+  draggedObject = nullptr;
+  _tempPlayer = nullptr;
+}
+
+SUNNY_REGISTER(DragAndDropOberin) {
+  engine::describe<DragAndDropOberin>("DragAndDropOberin")
+      .field("draggingItem", &DragAndDropOberin::draggingItem)
+      .field("draggedObject", &DragAndDropOberin::draggedObject)
+      .field("touchOffset", &DragAndDropOberin::touchOffset)
+      .field("ItemParent", &DragAndDropOberin::ItemParent)
+      .field("bucketSound", &DragAndDropOberin::bucketSound)
+      .field("CurrentScroll", &DragAndDropOberin::CurrentScroll)
+      .field("IsSitOnChair", &DragAndDropOberin::IsSitOnChair)
+      .field("_tempPlayer", &DragAndDropOberin::_tempPlayer)
+      .field("tempCollider", &DragAndDropOberin::tempCollider)
+      .op("DragOrPickUp", &DragAndDropOberin::DragOrPickUp)
+      .op("DropItem", &DragAndDropOberin::DropItem);
+}

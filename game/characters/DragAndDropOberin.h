@@ -1,0 +1,51 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
+#include "engine/physics/physics.h"
+#include "engine/ui/ui.h"
+
+class PlayerSittingController;
+
+// The room's one input controller: the primary pointer picks up, carries and drops scene objects.
+// What a dropped object does is left to the scripts of whatever it touches.
+class DragAndDropOberin : public engine::Component {
+ public:
+  bool draggingItem = false;
+  engine::Ref<engine::SceneObject> draggedObject;  // other scripts set it to none to take it
+  engine::Vec2 touchOffset;                        // world position minus touch point at the pick
+  engine::Ref<engine::SceneObject> ItemParent;
+  engine::Ref<engine::AudioSource> bucketSound;
+  engine::Ref<engine::ScrollRect> CurrentScroll;
+  static inline engine::Ref<DragAndDropOberin> _instance;
+  bool IsSitOnChair = false;
+  engine::Ref<PlayerSittingController> _tempPlayer;
+  std::vector<engine::Ref<engine::BoxCollider2D>> tempCollider;
+
+  // The controller of the current room, or null.
+  static DragAndDropOberin* Instance() { return _instance.get(); }
+
+  // How far beyond the touch point the pick ray reaches, in world units.
+  static constexpr float kPickReach = 0.7f;
+
+  bool HasInput() const;
+  engine::Vec2 CurrentTouchPosition() const;
+  void DragOrPickUp();
+  void DropItem();
+
+  void awake() override;
+  void update() override;
+  void fixedUpdate() override;
+
+ private:
+  void carry(engine::SceneObject& o, engine::Vec2 p);
+  void carryCharacter(engine::SceneObject& o, PlayerSittingController& player);
+  void pick(engine::Vec2 p);
+  void setScrolling(bool on);
+  mutable bool warnedNoCamera_ = false;
+};
