@@ -12,6 +12,8 @@
 #include "game/rooms/reception/ReceptionScene.h"
 #include "game/shell/SoundManager.h"
 
+namespace game {
+
 using engine::BoxCollider2D;
 using engine::Rigidbody2D;
 using engine::SceneObject;
@@ -99,7 +101,12 @@ void DragAndDropOberin::carry(SceneObject& o, Vec2 p) {
   setLocalZ(o, 0.0f);
   const Vec2 at = p + touchOffset;
   o.setPosition({at.x, at.y, 0.0f});
-  if (auto* body = o.getComponent<Rigidbody2D>()) body->gravityScale = 1.0f;
+  if (auto* body = o.getComponent<Rigidbody2D>()) {
+    body->gravityScale = 1.0f;
+    // The finger holds it still: speed gathered under gravity while carried would make the
+    // release a slam instead of a fall.
+    body->setVelocity({0.0f, 0.0f});
+  }
   if (auto* player = o.getComponent<PlayerSittingController>()) carryCharacter(o, *player);
 
   if (o.tag == "Coin") {
@@ -173,7 +180,7 @@ void DragAndDropOberin::DropItem() {
     setLocalZ(*o, 1.0f);
     if (o->name == "bucket") {
       if (bucketSound) bucketSound->play();
-    } else if (auto* sound = SoundManager::Instance()) {
+    } else if (auto* sound = SoundManager::Instance.get()) {
       sound->playClick();
     }
     setTrigger(*o, false);
@@ -218,3 +225,5 @@ SUNNY_REGISTER(DragAndDropOberin) {
       .op("DragOrPickUp", &DragAndDropOberin::DragOrPickUp)
       .op("DropItem", &DragAndDropOberin::DropItem);
 }
+
+}  // namespace game

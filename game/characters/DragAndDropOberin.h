@@ -10,6 +10,8 @@
 #include "engine/physics/physics.h"
 #include "engine/ui/ui.h"
 
+namespace game {
+
 class PlayerSittingController;
 
 // The room's one input controller: the primary pointer picks up, carries and drops scene objects.
@@ -49,3 +51,5 @@ class DragAndDropOberin : public engine::Component {
   void setScrolling(bool on);
   mutable bool warnedNoCamera_ = false;
 };
+
+}  // namespace game

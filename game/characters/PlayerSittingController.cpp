@@ -5,6 +5,8 @@
 #include "engine/physics/physics.h"
 #include "game/characters/DragAndDropOberin.h"
 
+namespace game {
+
 void PlayerSittingController::start() {
   if (auto* drag = world().findObjectOfType<DragAndDropOberin>())
     TmpDrag = drag->ref<DragAndDropOberin>();
@@ -25,3 +27,5 @@ SUNNY_REGISTER(PlayerSittingController) {
       .field("TempChair", &PlayerSittingController::TempChair)
       .op("ChairColliderOn", &PlayerSittingController::ChairColliderOn);
 }
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 
+namespace game {
+
 class DragAndDropOberin;
 
 // The character script with the hospital rules: sitting on chairs, beds, the X-ray point, the
@@ -19,3 +21,5 @@ class PlayerSittingController : public engine::Component {
 
   void start() override;
 };
+
+}  // namespace game

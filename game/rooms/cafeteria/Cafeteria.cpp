@@ -2,6 +2,8 @@
 
 #include "engine/core/registry.h"
 
+namespace game {
+
 void Cafeteria::awake() {
   // The first live cafeteria keeps the place; one of a closed room reads as none.
   if (!_instance) _instance = ref<Cafeteria>();
@@ -12,3 +14,5 @@ SUNNY_REGISTER(Cafeteria) {
       .field("OvenIndicator", &Cafeteria::OvenIndicator)
       .field("OvenitemIndicator", &Cafeteria::OvenitemIndicator);
 }
+
+}  // namespace game

@@ -4,6 +4,8 @@
 #include "engine/core/ref.h"
 #include "engine/render/graphics.h"
 
+namespace game {
+
 // The cafeteria's room script: the oven, the coffee machine, the juicer and the main door.
 class Cafeteria : public engine::Component {
  public:
@@ -13,3 +15,5 @@ class Cafeteria : public engine::Component {
 
   void awake() override;
 };
+
+}  // namespace game

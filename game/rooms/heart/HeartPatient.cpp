@@ -5,7 +5,10 @@
 #include "engine/audio/audio.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "game/common/script_helpers.h"
 #include "game/shell/SoundManager.h"
+
+namespace game {
 
 void HeartPatient::awake() {
   if (!_instance) _instance = ref<HeartPatient>();
@@ -13,8 +16,8 @@ void HeartPatient::awake() {
 
 void HeartPatient::WalkingMachineClicked() {
   world().log().info("Called");
-  if (auto* sound = SoundManager::Instance()) sound->playClick();
-  world().guard("HeartPatient.WalkingMachineClicked", [this] {
+  if (auto* sound = SoundManager::Instance.get()) sound->playClick();
+  guard(*this, "WalkingMachineClicked", [this] {
     if (!WalkingMachine) throw std::runtime_error("WalkingMachine is not set");
     auto* audio = WalkingMachine->object().getComponent<engine::AudioSource>();
     if (WalkingMachine->isPlaying()) {
@@ -32,3 +35,5 @@ SUNNY_REGISTER(HeartPatient) {
       .field("WalkingMachine", &HeartPatient::WalkingMachine)
       .op("WalkingMachineClicked", &HeartPatient::WalkingMachineClicked);
 }
+
+}  // namespace game

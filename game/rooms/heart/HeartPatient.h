@@ -4,6 +4,8 @@
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
 
+namespace game {
+
 // The heart patient room's script: the treadmill, the X-ray point and the room's tap handlers.
 class HeartPatient : public engine::Component {
  public:
@@ -15,3 +17,5 @@ class HeartPatient : public engine::Component {
 
   void awake() override;
 };
+
+}  // namespace game

@@ -2,6 +2,8 @@
 
 #include "engine/core/registry.h"
 
+namespace game {
+
 void ReceptionScene::CoinIndicatorController(bool isEnabled) {
   if (CoinIndicator) CoinIndicator->setActive(isEnabled);
 }
@@ -11,3 +13,5 @@ SUNNY_REGISTER(ReceptionScene) {
       .field("CoinIndicator", &ReceptionScene::CoinIndicator)
       .op("CoinIndicatorController", &ReceptionScene::CoinIndicatorController);
 }
+
+}  // namespace game

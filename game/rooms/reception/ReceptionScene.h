@@ -4,6 +4,8 @@
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
 
+namespace game {
+
 // The reception's room script. It has no class-wide instance: others find it by its type.
 class ReceptionScene : public engine::Component {
  public:
@@ -11,3 +13,5 @@ class ReceptionScene : public engine::Component {
 
   void CoinIndicatorController(bool isEnabled);
 };
+
+}  // namespace game
