@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "test_support.h"
 
 using namespace engine;
+using namespace game;
 
 namespace {
 
@@ -31,8 +33,14 @@ constexpr float kPx = kCanvasUnitsPerWorldUnit;
 class DragDrop : public ::testing::Test {
  protected:
   explicit DragDrop(const std::string& roomName = "3-Playroom") {
+    content.write("anims/WalkingMachine.json", R"({"duration": 1, "loop": true, "tracks": []})");
     for (const char* name : {"3-Playroom", "7-HeartPatient", "8-PatientWard"})
       content.write(std::string("rooms/") + name + ".json", R"({"objects": [{"name": "Room"}]})");
+    // The real sounds and the room's sound manager, so drops can be heard.
+    const std::filesystem::path repo = std::filesystem::path(SUNNY_SOURCE_DIR) / "content";
+    std::filesystem::create_directory_symlink(repo / "sounds", content.dir() / "sounds");
+    std::filesystem::create_directory_symlink(repo / "prefabs" / "shell",
+                                              content.dir() / "prefabs" / "shell");
     world = std::make_unique<World>(content.options());
     const auto* entry = world->rooms().find(roomName);
     EXPECT_TRUE(entry && world->rooms().openNow(entry->index));
@@ -49,6 +57,7 @@ class DragDrop : public ::testing::Test {
     drag = &controller.addComponent<DragAndDropOberin>();
     drag->ItemParent = items->shared_from_this();
     drag->CurrentScroll = scroll->ref<ScrollRect>();
+    EXPECT_NE(world->rooms().instantiatePrefab("shell/sound_manager.json"), nullptr);
   }
 
   World& w() { return *world; }
@@ -198,13 +207,15 @@ TEST_F(DragDrop, AChildColliderPicksTheWholeCharacterAndLiftsIt) {
 
 TEST_F(DragDrop, PickPreparesTheObject) {
   auto& spoon = item("Spoon", {1, 0}, {0.4f, 0.4f}, "chok");
-  auto* body = spoon.getComponent<Rigidbody2D>();
-  body->setSimulated(false);
+  auto& plate = item("Plate", {-1, 0}, {0.4f, 0.4f});
   press({1, 0});
   ASSERT_EQ(held(), &spoon);
   EXPECT_FLOAT_EQ(spoon.eulerAngles().z, -45.0f);
-  EXPECT_TRUE(body->simulated);
   EXPECT_TRUE(trigger(spoon));
+  release();
+  press({-1, 0});
+  ASSERT_EQ(held(), &plate);
+  EXPECT_FLOAT_EQ(plate.eulerAngles().z, 0.0f) << "only \"chok\" turns";
 }
 
 TEST_F(DragDrop, AMissedPressIsTriedAgainEveryFrame) {
@@ -230,8 +241,10 @@ TEST_F(DragDrop, TheCarriedObjectKeepsItsOffsetToTheFinger) {
   moveTo({-1, 2});
   expectNear(book.position(), {-0.7f, 2.2f, 0}, "follows the finger");
   EXPECT_FLOAT_EQ(book.getComponent<Rigidbody2D>()->gravityScale, 1.0f);
-  moveTo({-2, -1}, 3);
+  moveTo({-2, -1}, 30);
   expectNear(book.position(), {-1.7f, -0.8f, 0}, "still at the offset");
+  EXPECT_FLOAT_EQ(book.getComponent<Rigidbody2D>()->velocity().y, 0.0f)
+      << "held still, so a release starts a fall from rest";
 }
 
 TEST_F(DragDrop, ScrollingIsLockedOnlyWhileSomethingIsCarried) {
@@ -388,16 +401,35 @@ TEST_F(DragDrop, ADroppedObjectLiesAtDepthOneAndIsSolid) {
   EXPECT_FALSE(drag->draggingItem);
 }
 
-TEST_F(DragDrop, TheBucketSoundsInsteadOfTheClick) {
-  auto& bucket = item("bucket", {1, 0});
-  auto& sound = bucket.addComponent<AudioSource>();
+struct DropSoundCase {
+  const char* name;
+  bool bucket;
+};
+
+class DropSound : public DragDrop, public ::testing::WithParamInterface<DropSoundCase> {};
+
+TEST_P(DropSound, TheBucketSoundsInsteadOfTheClick) {
+  auto& thing = item(GetParam().name, {1, 0});
+  auto& sound = thing.addComponent<AudioSource>();
   sound.clip.path = "sounds/bucket.wav";
   drag->bucketSound = sound.ref<AudioSource>();
   press({1, 0});
   moveTo({2, 0});
+  EXPECT_TRUE(sounds().empty()) << "nothing is heard before the drop";
   release();
-  EXPECT_EQ(sounds(), std::vector<std::string>{"bucket"});
+  const auto heard = sounds();
+  ASSERT_EQ(heard.size(), 1u);
+  if (GetParam().bucket)
+    EXPECT_EQ(heard[0], "bucket");
+  else
+    EXPECT_EQ(heard[0].rfind("drop_click_", 0), 0u) << heard[0];
 }
+
+INSTANTIATE_TEST_SUITE_P(DragDrop, DropSound,
+                         ::testing::Values(DropSoundCase{"bucket", true},
+                                           DropSoundCase{"Bucket", false},
+                                           DropSoundCase{"Apple", false}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(DragDrop, ThePhysicsTickMakesAReleasedObjectSolid) {
   auto& apple = item("Apple", {1, 0});
@@ -467,6 +499,9 @@ class Treadmill : public DragDrop, public ::testing::WithParamInterface<const ch
   Treadmill() : DragDrop(GetParam()) {
     auto& room = w().createObject("HeartPatientRoom");
     heart = &room.addComponent<HeartPatient>();
+    auto& machine = w().createObject("WalkingMachine", canvas);
+    heart->WalkingMachine = machine.addComponent<Animation>().ref<Animation>();
+    machine.addComponent<AudioSource>().clip.path = "sounds/walk_through.wav";
     belt = &w().createObject("RunningMachineCollider1", canvas);
     belt->rect.size = {kPx, kPx};
     belt->transform.localPosition = {-4 * kPx, 0, 0};
@@ -486,6 +521,7 @@ TEST_P(Treadmill, CarryingTheRunnerOffFreesTheTreadmillOnce) {
   EXPECT_EQ(belt->name, heartRoom ? "RunningMachineCollider" : "RunningMachineCollider1");
   EXPECT_EQ(belt->getComponent<BoxCollider2D>()->enabled(), heartRoom);
   EXPECT_EQ(w().log().count("Called"), heartRoom ? 1u : 0u);
+  EXPECT_EQ(heart->WalkingMachine->isPlaying(), heartRoom) << "the treadmill was switched";
   EXPECT_EQ(boy.getComponent<Animation>()->enabled(), !heartRoom);
   if (heartRoom) {
     expectNear(boy.transform.localScale, {1, 1, 0}, "scale");
@@ -505,6 +541,25 @@ TEST_P(Treadmill, ATreadmillWithARunnerIsLeftAlone) {
   EXPECT_EQ(belt->name, "RunningMachineCollider1");
   EXPECT_EQ(w().log().count("Called"), 0u);
   EXPECT_TRUE(boy.getComponent<Animation>()->enabled());
+}
+
+TEST_P(Treadmill, TheWalkingMachineTogglesWithItsSoundAndAClick) {
+  auto* sound = heart->WalkingMachine->object().getComponent<AudioSource>();
+  heart->WalkingMachineClicked();
+  EXPECT_TRUE(heart->WalkingMachine->isPlaying());
+  EXPECT_TRUE(sound->isPlaying());
+  heart->WalkingMachineClicked();
+  EXPECT_FALSE(heart->WalkingMachine->isPlaying());
+  EXPECT_FALSE(sound->isPlaying());
+  EXPECT_EQ(w().log().count("Called"), 2u);
+  const auto heard = sounds();
+  EXPECT_EQ(std::count_if(heard.begin(), heard.end(),
+                          [](const std::string& n) { return n.rfind("drop_click_", 0) == 0; }),
+            2);
+  heart->WalkingMachine = nullptr;
+  heart->WalkingMachineClicked();
+  EXPECT_EQ(w().log().count("Called"), 3u) << "the log line comes before the guarded part";
+  EXPECT_TRUE(w().log().contains("HeartPatient.WalkingMachineClicked"));
 }
 
 INSTANTIATE_TEST_SUITE_P(DragDrop, Treadmill, ::testing::Values("7-HeartPatient", "8-PatientWard"),
