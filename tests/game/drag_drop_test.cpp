@@ -227,6 +227,16 @@ TEST_F(DragDrop, AMissedPressIsTriedAgainEveryFrame) {
   EXPECT_EQ(held(), &apple);
 }
 
+TEST_F(DragDrop, ARoomWithoutACameraIsReportedOnceAndPicksNothing) {
+  item("Apple", {0, 0.3f});
+  w().destroy(*w().findWithTag("MainCamera"));
+  w().stepFrames(1);
+  press({0, 0.3f});
+  w().stepFrames(5);
+  EXPECT_EQ(held(), nullptr);
+  EXPECT_EQ(w().log().count("has no main camera"), 1u);
+}
+
 // ---- Carrying -----------------------------------------------------------------------------------
 
 TEST_F(DragDrop, TheCarriedObjectKeepsItsOffsetToTheFinger) {
