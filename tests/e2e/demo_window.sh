@@ -72,7 +72,31 @@ at() { awk -v s="$scale" -v ox="$offx" -v oy="$offy" -v x="$1" -v y="$2" \
 # A reference-pixel rectangle (centre x, centre y, width, height) as an ImageMagick geometry.
 region() { awk -v s="$scale" -v ox="$offx" -v oy="$offy" -v x="$1" -v y="$2" -v w="$3" -v h="$4" \
   'BEGIN { printf "%dx%d+%d+%d\n", w * s, h * s, ox + (x - w / 2) * s, oy + (y - h / 2) * s }'; }
-shot() { import -window root "$shots/$1"; }
+# Waits until the room is drawn (the sky colour of the demo room at an empty spot) and the picture
+# holds still for half a second (the boxes have landed, a bounce is over), then keeps it as NAME.
+# A loaded machine runs the game slower, so this waits on the picture, not on the clock.
+settle() {
+  local sky same=0
+  sky=$(region 100 400 2 2)
+  import -window root "$work/prev.png"
+  for _ in $(seq 80); do
+    sleep 0.25
+    import -window root "$work/next.png"
+    if [ "$(convert "$work/next.png[$sky]" -format '%[hex:p{0,0}]' info:)" = D9EEF7 ] &&
+      [ "$(compare -metric AE -fuzz 2% "$work/prev.png" "$work/next.png" null: 2>&1 | cut -d' ' -f1)" = 0 ]; then
+      same=$((same + 1))
+      if [ "$same" -ge 2 ]; then
+        cp "$work/next.png" "$shots/$1"
+        return
+      fi
+    else
+      same=0
+    fi
+    mv "$work/next.png" "$work/prev.png"
+  done
+  echo "FAIL: the picture never held still for $1"
+  exit 1
+}
 # Differing pixels of two pictures within a region (a fuzz absorbs anti-aliasing noise).
 differ() { compare -metric AE -fuzz 8% "$1[$3]" "$2[$3]" null: 2>&1 | cut -d' ' -f1; }
 
@@ -88,14 +112,14 @@ check() {  # check WHAT A B REGION more|same
   fi
 }
 
-sleep 2.5  # the boxes fall and settle
-shot window-1-start.png
+sleep 0.5
+settle window-1-start.png  # the boxes have fallen onto the floor
 
 # Click the star button (reference centre 1720, 160).
 read -r sx sy < <(at 1720 160)
 xdotool mousemove --sync "$sx" "$sy" click 1
-sleep 0.8  # the bounce is over; the counter stays
-shot window-2-tapped.png
+sleep 0.3
+settle window-2-tapped.png  # the bounce is over; the counter stays
 
 # Drag the coin (resting at world (-2.4, -1.725): reference (701, 726)) into the zone (world
 # (4.5, -1.15): reference (1446, 664)).
@@ -109,8 +133,8 @@ for i in $(seq 1 24); do
 done
 sleep 0.1
 xdotool mouseup 1
-sleep 0.8
-shot window-3-dragged.png
+sleep 0.3
+settle window-3-dragged.png
 
 check "the tap counter changed" window-1-start.png window-2-tapped.png "$(region 1720 295 320 70)" more
 check "the title stayed" window-1-start.png window-2-tapped.png "$(region 960 70 1200 100)" same
