@@ -443,6 +443,9 @@ class Describer {
 
   template <class M, class C>
   Describer& field(std::string name, M C::*member) {
+    // Room files use these two keys for the component itself.
+    if (name == "type" || name == "enabled")
+      throw std::logic_error(info_.name + ": a field cannot be named '" + name + "'");
     info_.fields.push_back(makeField<T, M>(std::move(name), static_cast<M T::*>(member)));
     return *this;
   }

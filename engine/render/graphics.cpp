@@ -76,7 +76,8 @@ SUNNY_REGISTER(Graphics) {
       .field("sprite", &Image::sprite)
       .field("color", &Image::color)
       .field("raycastTarget", &Image::raycastTarget)
-      .field("type", &Image::type)
+      // "type" names the component itself in room files.
+      .field("imageType", &Image::type)
       .field("fillAmount", &Image::fillAmount)
       .field("preserveAspect", &Image::preserveAspect)
       .op("setNativeSize", &Image::setNativeSize)

@@ -2,6 +2,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/render/graphics.h"
 #include "test_support.h"
 
 using namespace engine;
@@ -181,6 +182,17 @@ TEST_F(RoomFiles, PrefabsWithOverridesAndLocalReferences) {
   auto* copy = world.rooms().instantiatePrefab("toy.json");
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->getComponent<Props>()->target.get(), copy->child(0));
+}
+
+TEST_F(RoomFiles, EngineComponentsTakeTheirFieldsFromFiles) {
+  content.write("rooms/3-Bar.json", R"({"objects": [{"name": "Bar", "components": [
+      {"type": "Image", "imageType": "Filled", "fillAmount": 0.25, "color": "#00ff00"}]}]})");
+  World world(content.options());
+  ASSERT_TRUE(world.rooms().openNow(3)) << world.log().lines().back().text;
+  auto* image = world.findPath("Bar")->getComponent<Image>();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->type, Image::Type::Filled);
+  EXPECT_FLOAT_EQ(image->fill(), 0.25f);
 }
 
 struct BadRoom {
