@@ -164,7 +164,8 @@ bool Scheduler::step(Entry& e, const Time& time, bool endOfFrame) {
       ready = endOfFrame;
       break;
     case Wait::Kind::Until:
-      ready = !endOfFrame && (!h.promise().predicate || h.promise().predicate());
+      ready = !endOfFrame &&
+              (!h.promise().predicate || h.promise().predicate(h.promise().predicateContext));
       break;
     case Wait::Kind::None:
       ready = !endOfFrame;

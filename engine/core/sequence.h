@@ -3,7 +3,6 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <utility>
 
 namespace engine {
@@ -26,7 +25,9 @@ class Sequence {
   struct promise_type {
     Wait wait;
     std::coroutine_handle<promise_type> child;  // a nested sequence this one awaits
-    std::function<bool()> predicate;            // for Wait::Kind::Until
+    // For Wait::Kind::Until: a predicate that lives in the awaiting sequence's own frame.
+    bool (*predicate)(void*) = nullptr;
+    void* predicateContext = nullptr;
     std::exception_ptr error;
 
     Sequence get_return_object() {
@@ -82,11 +83,13 @@ inline ChildAwaiter operator co_await(Sequence&& s) {
 
 struct WaitAwaiter {
   Wait wait;
-  std::function<bool()> predicate;
+  bool (*predicate)(void*) = nullptr;
+  void* predicateContext = nullptr;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Sequence::Handle h) noexcept {
     h.promise().wait = wait;
-    h.promise().predicate = std::move(predicate);
+    h.promise().predicate = predicate;
+    h.promise().predicateContext = predicateContext;
   }
   void await_resume() const noexcept {}
 };
@@ -107,9 +110,19 @@ inline WaitAwaiter nextFrame() {
 inline WaitAwaiter endOfFrame() {
   return {{Wait::Kind::EndOfFrame}, {}};
 }
-// Checked once a frame, in the sequence phase, until it returns true.
-inline WaitAwaiter waitUntil(std::function<bool()> predicate) {
-  return {{Wait::Kind::Until}, std::move(predicate)};
+// Checked once a frame, in the sequence phase, until it returns true. The predicate must be a named
+// local of the sequence:
+//   auto loaded = [load] { return load->progress() > 0; };
+//   co_await waitUntil(loaded);
+// GCC 12 destroys a capturing lambda written inside a co_await expression twice, so a temporary is
+// refused at compile time; the named one lives in the sequence's frame and nothing is copied.
+template <class F>
+WaitAwaiter waitUntil(F& predicate) {
+  return {{Wait::Kind::Until},
+          [](void* p) -> bool { return static_cast<bool>((*static_cast<F*>(p))()); },
+          static_cast<void*>(&predicate)};
 }
+template <class F>
+WaitAwaiter waitUntil(F&& predicate) = delete;
 
 }  // namespace engine

@@ -155,3 +155,38 @@ TEST(RandomSource, RangesAndSeeds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A predicate that owns what it watches (a load handle, say) must outlive every poll.
+class Poller : public engine::Component {
+ public:
+  std::shared_ptr<int> shared = std::make_shared<int>(0);
+  bool done = false;
+  engine::Sequence run() {
+    auto watched = shared;
+    auto three = [watched] { return *watched >= 3; };
+    co_await engine::waitUntil(three);
+    done = true;
+    auto five = [watched] { return *watched >= 5; };
+    co_await engine::waitUntil(five);
+    done = false;
+  }
+};
+
+TEST(TimingPredicates, WaitUntilWithAnOwningPredicate) {
+  engine::World world;
+  auto& p = world.createObject("P").addComponent<Poller>();
+  p.startSequence(p.run());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(p.done);
+    ++*p.shared;
+    world.step(0.02f);
+  }
+  EXPECT_TRUE(p.done);
+  *p.shared = 5;
+  world.step(0.02f);
+  EXPECT_FALSE(p.done);
+}
+
+}  // namespace
