@@ -1,7 +1,8 @@
 // One full headless frame (World::step, drawn every frame) at 1280x720: a room background, a
 // number of vector props in the world, some of them turned, and a canvas with a strip of images
-// and a caption on top. The scene is built in code by FrameScene, so other parts (bodies and
-// colliders on the props) can be added in `addProp` without touching the benchmark itself.
+// and a caption on top; a hundred of the props are falling bodies. The scene is built in code by
+// FrameScene, so other parts (bodies and colliders on the props) can be added in `addProp` without
+// touching the benchmark itself.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/physics/physics.h"
 #include "engine/render/graphics.h"
 #include "engine/render/render_system.h"
 
@@ -22,6 +24,8 @@ constexpr std::array<const char*, 8> kProps = {
     "svg:reception/book.svg",  "svg:reception/plant.svg", "svg:reception/juice_box.svg",
     "svg:reception/lamp.svg",  "svg:reception/coin.svg",
 };
+
+constexpr int kBodies = 100;
 
 class FrameScene {
  public:
@@ -37,6 +41,9 @@ class FrameScene {
     auto& bg = background.addComponent<SpriteRenderer>();
     bg.sprite.source = "svg:reception/background.svg";
     bg.sortingOrder = -100;
+    auto& floor = world_.createObject("Floor");
+    floor.transform.localPosition = {0, -5.2f};
+    floor.addComponent<BoxCollider2D>().size = {20, 0.5f};
     for (int i = 0; i < props; ++i) addProp(i);
 
     auto& canvas = world_.createObject("Canvas");
@@ -64,6 +71,11 @@ class FrameScene {
     auto& sr = o.addComponent<SpriteRenderer>();
     sr.sprite.source = kProps[static_cast<std::size_t>(i) % kProps.size()];
     sr.sortingOrder = i % 4;
+    // A third of them are bodies that fall and pile up on the floor, as loose toys do.
+    if (i < kBodies) {
+      o.addComponent<Rigidbody2D>();
+      o.addComponent<BoxCollider2D>().size = {1.0f, 1.0f};
+    }
     return o;
   }
 
@@ -81,6 +93,7 @@ void FullFrame(benchmark::State& state) {
   const int textures = scene.drawing().textureCount();
   for (auto _ : state) scene.world().step(1.0f / 60.0f);
   state.counters["sprites"] = static_cast<double>(state.range(0));
+  state.counters["bodies"] = kBodies;
   state.counters["textures"] = textures;
   state.counters["new textures"] = scene.drawing().textureCount() - textures;
 }

@@ -135,6 +135,21 @@ struct RenderSystem::Impl {
   sdl::RendererPtr renderer;  // after its window or surface, so it goes first
   sdl::TexturePtr white;
   sdl::TexturePtr softDot;
+  // Turned pictures, for renderers that draw in software: turning a picture there means making a
+  // rotated copy on every draw, so each picture is turned once per size and whole degree.
+  struct TurnedKey {
+    SDL_Texture* texture;
+    int w, h, degrees;
+    bool flip;
+    auto operator<=>(const TurnedKey&) const = default;
+  };
+  struct Turned {
+    sdl::TexturePtr texture;
+    int w = 0, h = 0;
+    std::uint64_t usedAt = 0;
+  };
+  std::map<TurnedKey, Turned> turnedCopies;
+  bool softwareRenderer = false;
   SpriteCache sprites;
   TextCache texts;
 
@@ -156,6 +171,7 @@ struct RenderSystem::Impl {
   // ---- Targets ----
 
   void dropRenderer() {
+    turnedCopies.clear();
     sprites.setRenderer(nullptr);
     texts.setRenderer(nullptr);
     white.reset();
@@ -165,6 +181,9 @@ struct RenderSystem::Impl {
 
   void adoptRenderer() {
     SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    softwareRenderer = SDL_GetRendererInfo(renderer.get(), &info) == 0 &&
+                       (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     sprites.setRenderer(renderer.get());
     texts.setRenderer(renderer.get());
     // A plain white picture for coloured rectangles that turn, and a soft dot for particles.
@@ -319,9 +338,70 @@ struct RenderSystem::Impl {
         return;
       }
       SDL_RenderCopyF(renderer.get(), t, src, &dst);
-    } else
+    } else if (!src && drawTurnedCopy(t, size, centre, degrees, flipX, color)) {
+      return;
+    } else {
       SDL_RenderCopyExF(renderer.get(), t, src, &dst, degrees, nullptr,
                         flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    }
+  }
+
+  // Draws `t` turned through a cached, already turned copy; false when it cannot (then the caller
+  // turns it on the fly).
+  bool drawTurnedCopy(SDL_Texture* t, Vec2 size, Vec2 centre, float degrees, bool flipX,
+                      Color color) {
+    constexpr int kMaxSide = 2048;
+    constexpr std::size_t kMaxTurned = 512;
+    if (!softwareRenderer || size.x > kMaxSide || size.y > kMaxSide) return false;
+    const int w = std::max(1, static_cast<int>(std::lround(size.x)));
+    const int h = std::max(1, static_cast<int>(std::lround(size.y)));
+    const int whole = static_cast<int>(std::lround(degrees)) % 360;
+    const TurnedKey key{t, w, h, whole < 0 ? whole + 360 : whole, flipX};
+    auto it = turnedCopies.find(key);
+    if (it == turnedCopies.end()) {
+      if (turnedCopies.size() >= kMaxTurned) {
+        auto oldest = std::min_element(
+            turnedCopies.begin(), turnedCopies.end(),
+            [](const auto& a, const auto& b) { return a.second.usedAt < b.second.usedAt; });
+        turnedCopies.erase(oldest);
+      }
+      const double r = key.degrees * kPi / 180.0;
+      const int tw =
+          static_cast<int>(std::ceil(std::fabs(w * std::cos(r)) + std::fabs(h * std::sin(r))));
+      const int th =
+          static_cast<int>(std::ceil(std::fabs(w * std::sin(r)) + std::fabs(h * std::cos(r))));
+      sdl::TexturePtr copy(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_RGBA32,
+                                             SDL_TEXTUREACCESS_TARGET, tw, th));
+      if (!copy) return false;
+      SDL_Texture* previous = SDL_GetRenderTarget(renderer.get());
+      SDL_Rect clip{};
+      const bool clipped = SDL_RenderIsClipEnabled(renderer.get()) == SDL_TRUE;
+      if (clipped) SDL_RenderGetClipRect(renderer.get(), &clip);
+      SDL_SetRenderTarget(renderer.get(), copy.get());
+      SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 0);
+      SDL_RenderClear(renderer.get());
+      // Copied as it is (no blending into the empty target); tinted when drawn.
+      SDL_BlendMode mode{};
+      SDL_GetTextureBlendMode(t, &mode);
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+      tint(t, {1, 1, 1, 1});
+      const SDL_FRect into{(tw - w) / 2.0f, (th - h) / 2.0f, static_cast<float>(w),
+                           static_cast<float>(h)};
+      SDL_RenderCopyExF(renderer.get(), t, nullptr, &into, key.degrees, nullptr,
+                        flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+      SDL_SetTextureBlendMode(t, mode);
+      SDL_SetRenderTarget(renderer.get(), previous);
+      if (clipped) SDL_RenderSetClipRect(renderer.get(), &clip);
+      SDL_SetTextureBlendMode(copy.get(), SDL_BLENDMODE_BLEND);
+      it = turnedCopies.emplace(key, Turned{std::move(copy), tw, th, 0}).first;
+    }
+    Turned& entry = it->second;
+    entry.usedAt = world.time().frameCount;
+    tint(entry.texture.get(), color);
+    const SDL_Rect at{static_cast<int>(std::lround(centre.x - entry.w / 2.0f)),
+                      static_cast<int>(std::lround(centre.y - entry.h / 2.0f)), entry.w, entry.h};
+    SDL_RenderCopy(renderer.get(), entry.texture.get(), nullptr, &at);
+    return true;
   }
 
   void drawImage(const Image& image, const View& view) {
@@ -528,9 +608,18 @@ struct RenderSystem::Impl {
     if (!window) SDL_RenderFlush(r);
     drawnAtFrame = static_cast<std::int64_t>(world.time().frameCount);
     if (frame % kSweepFrames == 0) {
+      dropTurned(kSweepFrames);
       sprites.dropUnused(kSweepFrames);
       texts.dropUnused(kSweepFrames);
     }
+  }
+
+  // Turned copies are keyed by their picture's texture, so they must go no later than the picture
+  // can: a frame sooner than the sprite cache's own limit.
+  void dropTurned(std::uint64_t frames) {
+    const std::uint64_t now = world.time().frameCount;
+    const std::uint64_t limit = frames > 1 ? frames - 1 : 0;
+    std::erase_if(turnedCopies, [&](const auto& e) { return now - e.second.usedAt >= limit; });
   }
 
   void present() {
@@ -834,6 +923,7 @@ void RenderSystem::draw() {
 }
 
 void RenderSystem::unloadUnusedAssets() {
+  impl_->dropTurned(kRecentFrames);
   impl_->sprites.dropUnused(kRecentFrames);
   impl_->texts.dropUnused(kRecentFrames);
 }
