@@ -97,7 +97,7 @@ void FullFrame(benchmark::State& state) {
   state.counters["textures"] = textures;
   state.counters["new textures"] = scene.drawing().textureCount() - textures;
 }
-BENCHMARK(FullFrame)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullFrame)->Arg(0)->Arg(300)->Unit(benchmark::kMillisecond);
 
 // The first frame of a room: every vector sprite rasterised once at its drawn size.
 void FirstFrame(benchmark::State& state) {

@@ -214,7 +214,7 @@ struct RenderSystem::Impl {
   bool openOffscreen(int w, int h) {
     dropRenderer();
     window.reset();
-    offscreen.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    offscreen.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
     if (offscreen) renderer.reset(SDL_CreateSoftwareRenderer(offscreen.get()));
     if (!renderer) {
       world.log().error(std::string("drawing: cannot make an off-screen target: ") +
@@ -318,7 +318,10 @@ struct RenderSystem::Impl {
     if (!texture && !turned) {
       SDL_SetRenderDrawColor(renderer.get(), channel(color.r), channel(color.g), channel(color.b),
                              channel(color.a));
+      const bool opaque = channel(color.a) == 255;
+      if (opaque) SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_NONE);
       SDL_RenderFillRectF(renderer.get(), &dst);
+      if (opaque) SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
       return;
     }
     SDL_Texture* t = texture ? texture : white.get();
@@ -370,7 +373,7 @@ struct RenderSystem::Impl {
           static_cast<int>(std::ceil(std::fabs(w * std::cos(r)) + std::fabs(h * std::sin(r))));
       const int th =
           static_cast<int>(std::ceil(std::fabs(w * std::sin(r)) + std::fabs(h * std::cos(r))));
-      sdl::TexturePtr copy(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_RGBA32,
+      sdl::TexturePtr copy(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_TARGET, tw, th));
       if (!copy) return false;
       SDL_Texture* previous = SDL_GetRenderTarget(renderer.get());
@@ -582,7 +585,10 @@ struct RenderSystem::Impl {
     const Camera* main = world.mainCamera();
     const Color bg = main ? main->backgroundColor : Color{0.1f, 0.1f, 0.1f, 1.0f};
     SDL_SetRenderDrawColor(r, channel(bg.r), channel(bg.g), channel(bg.b), 255);
+    // Opaque: written, not blended (the software renderer blends pixel by pixel otherwise).
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_RenderFillRect(r, &content);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
     clips.assign(1, content);
     setClip(content);
 

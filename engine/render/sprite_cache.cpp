@@ -255,6 +255,11 @@ Vec2 SpriteCache::nativeSize(const std::string& source) {
 }
 
 SDL_Texture* SpriteCache::upload(Key key, sdl::SurfacePtr surface) {
+  // One pixel layout throughout: the software renderer's fast blending needs it.
+  if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    sdl::SurfacePtr converted(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (converted) surface = std::move(converted);
+  }
   sdl::TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, surface.get()));
   if (!texture) return nullptr;
   SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);

@@ -85,6 +85,11 @@ TextCache::Rendered TextCache::render(const std::string& text, int pixelSize, bo
   sdl::SurfacePtr surface(
       TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(wrapWidth)));
   if (!surface) return {};
+  // One pixel layout throughout: the software renderer's fast blending needs it.
+  if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    sdl::SurfacePtr converted(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (converted) surface = std::move(converted);
+  }
   sdl::TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, surface.get()));
   if (!texture) return {};
   SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
