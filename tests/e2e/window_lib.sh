@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Shared by the window tests: an Xvfb display of our own, the game's window found and measured,
+# reference pixels (1920x1080, letterboxed) mapped to screen pixels, and picture comparisons.
+# Source it after setting `bin` and `shots`; then `start_game ARGS...` and use at/region/check.
+for tool in Xvfb xdotool import compare; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed (tools/setup.sh installs xvfb, xdotool and imagemagick)"
+    exit 77
+  fi
+done
+mkdir -p "$shots"
+work=$(mktemp -d)
+xvfb=""
+game=""
+cleanup() {
+  [ -n "$game" ] && kill "$game" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A free display of our own: Xvfb takes the first free number it is given.
+display=""
+for n in $(seq 90 190); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+    Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb=$!
+    for _ in $(seq 50); do
+      [ -S "/tmp/.X11-unix/X$n" ] && break
+      kill -0 "$xvfb" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ -S "/tmp/.X11-unix/X$n" ]; then
+      display=":$n"
+      break
+    fi
+    kill "$xvfb" 2>/dev/null
+    xvfb=""
+  fi
+done
+if [ -z "$display" ]; then
+  echo "FAIL: no X display could be started: $(cat "$work/xvfb.log")"
+  exit 1
+fi
+export DISPLAY=$display
+unset SDL_VIDEODRIVER
+# Under the sanitizer build: the window system's libraries (D-Bus, X11 and driver modules that SDL
+# loads and unloads again) leave allocations behind that no suppression can name, so leaks are not
+# checked here; the headless tests check them. Memory errors still abort.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+
+# Starts the windowed game with ARGS and waits for its window; sets `game` and the geometry.
+start_game() {
+  "$bin" --window 1280x720 --data-dir "$work/data" --mute "$@" 2>"$work/game.log" &
+  game=$!
+  local wid
+  wid=$(timeout 20 xdotool search --sync --onlyvisible --name "Sunny Hospital" | head -1)
+  if [ -z "$wid" ]; then
+    echo "FAIL: the game's window did not appear: $(cat "$work/game.log")"
+    exit 1
+  fi
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  # Reference pixels (1920x1080, letterboxed into the window) to screen pixels.
+  read -r scale offx offy < <(awk -v w="$WIDTH" -v h="$HEIGHT" -v x="$X" -v y="$Y" 'BEGIN {
+    s = w / 1920; if (h / 1080 < s) s = h / 1080
+    printf "%.6f %.3f %.3f\n", s, x + (w - 1920 * s) / 2, y + (h - 1080 * s) / 2 }')
+}
+
+at() { awk -v s="$scale" -v ox="$offx" -v oy="$offy" -v x="$1" -v y="$2" \
+  'BEGIN { printf "%d %d\n", ox + x * s, oy + y * s }'; }
+# A reference-pixel rectangle (centre x, centre y, width, height) as an ImageMagick geometry.
+region() { awk -v s="$scale" -v ox="$offx" -v oy="$offy" -v x="$1" -v y="$2" -v w="$3" -v h="$4" \
+  'BEGIN { printf "%dx%d+%d+%d\n", w * s, h * s, ox + (x - w / 2) * s, oy + (y - h / 2) * s }'; }
+
+# The colour (hex) of one reference pixel on the screen now.
+colour_at() {
+  import -window root "$work/probe.png"
+  convert "$work/probe.png[$(region "$1" "$2" 2 2)]" -format '%[hex:p{0,0}]' info:
+}
+# Waits (up to 40 s) until the reference pixel X Y shows colour HEX: the room it belongs to is up.
+wait_colour() {
+  for _ in $(seq 160); do
+    [ "$(colour_at "$1" "$2")" = "$3" ] && return 0
+    sleep 0.25
+  done
+  echo "FAIL: $4: the pixel at ($1, $2) never became $3 (it is $(colour_at "$1" "$2"))"
+  exit 1
+}
+# Drags the mouse from reference point A to B in N steps.
+drag() {
+  local fx fy tx ty
+  read -r fx fy < <(at "$1" "$2")
+  read -r tx ty < <(at "$3" "$4")
+  xdotool mousemove --sync "$fx" "$fy" mousedown 1
+  sleep 0.1
+  for i in $(seq 1 24); do
+    xdotool mousemove "$((fx + (tx - fx) * i / 24))" "$((fy + (ty - fy) * i / 24))"
+    sleep 0.03
+  done
+  sleep 0.1
+  xdotool mouseup 1
+}
+# Ends the game politely (SIGTERM becomes a quit event); fails unless it exits 0.
+stop_game() {
+  kill -TERM "$game"
+  wait "$game"
+  local rc=$?
+  game=""
+  if [ "$rc" -ne 0 ]; then
+    echo "FAIL: the game exited with $rc: $(tail -5 "$work/game.log")"
+    failures=$((failures + 1))
+    return 1
+  fi
+}
+# Differing pixels of two pictures within a region (a fuzz absorbs anti-aliasing noise).
+differ() { compare -metric AE -fuzz 8% "$1[$3]" "$2[$3]" null: 2>&1 | cut -d' ' -f1; }
+
+failures=0
+check() {  # check WHAT A B REGION more|same
+  local n
+  n=$(differ "$shots/$2" "$shots/$3" "$4")
+  if { [ "$5" = more ] && [ "${n%.*}" -gt 200 ]; } || { [ "$5" = same ] && [ "${n%.*}" -lt 50 ]; }; then
+    echo "ok: $1 ($2 vs $3 in $4: $n pixels differ)"
+  else
+    echo "FAIL: $1 ($2 vs $3 in $4: $n pixels differ, wanted $5)"
+    failures=$((failures + 1))
+  fi
+}
+
