@@ -55,7 +55,8 @@ class Tweens {
   Handle punchScale(SceneObject& o, Vec3 punch, float duration, int vibrato = 10);
   // Along a list of world points, through each of them (smoothly, as a Catmull-Rom curve).
   Handle path(SceneObject& o, std::vector<Vec3> points, float duration, bool local = false);
-  // Along a named list registered by a TweenPath in the room; an unknown name logs an error.
+  // Along a named list registered by a TweenPath (tween_path.h) in the room; an unknown name logs
+  // an error.
   Handle path(SceneObject& o, std::string_view name, float duration, bool local = false);
 
   void registerPath(std::string name, std::vector<Vec3> points);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/registry.h"
+#include "engine/core/tween_path.h"
 #include "engine/core/world.h"
 
 using namespace engine;
@@ -112,6 +113,25 @@ TEST_F(Tweening, SpeedDelayPunchAndPaths) {
   EXPECT_NEAR(o.position().x, 10, 1e-4);
   world.tweens().path(o, "nowhere", 1.0f);
   EXPECT_TRUE(world.log().contains("no tween path named 'nowhere'"));
+}
+
+TEST_F(Tweening, RoomsNamePathsByMarkerObjects) {
+  auto& holder = world.createObject("Path");
+  auto& a = world.createObject("A", &holder);
+  auto& b = world.createObject("B", &holder);
+  a.transform.localPosition = {0, 2, 0};
+  b.transform.localPosition = {4, 2, 0};
+  holder.setActive(false);
+  auto& path = holder.addComponent<TweenPath>();
+  path.pathName = "shelf";
+  path.nodes = {Ref<SceneObject>(a.shared_from_this()), Ref<SceneObject>(b.shared_from_this())};
+  holder.setActive(true);
+  world.tweens().path(o, "shelf", 1.0f);
+  advance(0.5f);
+  EXPECT_NEAR(o.position().x, 2, 1e-3);
+  EXPECT_NEAR(o.position().y, 2, 1e-3);
+  holder.setActive(false);
+  EXPECT_EQ(world.tweens().findPath("shelf"), nullptr) << "the path leaves with its object";
 }
 
 TEST_F(Tweening, ATweenEndsWithItsObject) {
