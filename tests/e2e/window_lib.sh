@@ -19,24 +19,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free display of our own: Xvfb takes the first free number it is given.
+# A display of our own: Xvfb picks a free number itself and writes it to the file descriptor.
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
 display=""
-for n in $(seq 90 190); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-    Xvfb ":$n" -screen 0 1280x720x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    for _ in $(seq 50); do
-      [ -S "/tmp/.X11-unix/X$n" ] && break
-      kill -0 "$xvfb" 2>/dev/null || break
-      sleep 0.1
-    done
-    if [ -S "/tmp/.X11-unix/X$n" ]; then
-      display=":$n"
-      break
-    fi
-    kill "$xvfb" 2>/dev/null
-    xvfb=""
+for _ in $(seq 100); do
+  n=$(tr -dc '0-9' <"$work/display" 2>/dev/null)
+  if [ -n "$n" ] && [ -S "/tmp/.X11-unix/X$n" ]; then
+    display=":$n"
+    break
   fi
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.1
 done
 if [ -z "$display" ]; then
   echo "FAIL: no X display could be started: $(cat "$work/xvfb.log")"
