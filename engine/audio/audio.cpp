@@ -148,13 +148,13 @@ double AudioSystem::clipLength(const AudioClip& clip) {
     c.length = secondsOf(c.chunk->alen, frequency, format, channels);
   } else {
     // The silent device only needs the length; SDL reads a WAV without any audio device.
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* raw = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(file.c_str(), &spec, &raw, &bytes))
+    if (!SDL_LoadWAV(file.c_str(), &wav, &raw, &bytes))
       return fail(std::string("cannot be read from ") + file + ": " + SDL_GetError());
     std::unique_ptr<Uint8, WavDeleter> owned(raw);
-    c.length = secondsOf(bytes, spec.freq, spec.format, spec.channels);
+    c.length = secondsOf(bytes, wav.freq, wav.format, wav.channels);
   }
   c.ok = true;
   return c.length;

@@ -296,9 +296,9 @@ void guarded(Log& log, Component& c, const char* hook, F&& fn) {
 }
 }  // namespace
 
-void World::activateTree(SceneObject& object) {
-  std::vector<Component*> list;
-  collectTree(object, list, false);
+// Every component of the list is awake before any is enabled, so onEnable can rely on its
+// neighbours' awake.
+void World::wake(const std::vector<Component*>& list) {
   for (Component* c : list) {
     if (c->awoken_ || c->isDestroyed()) continue;
     c->awoken_ = true;
@@ -309,6 +309,12 @@ void World::activateTree(SceneObject& object) {
     c->enabledCalled_ = true;
     guarded(log_, *c, "onEnable", [&] { c->onEnable(); });
   }
+}
+
+void World::activateTree(SceneObject& object) {
+  std::vector<Component*> list;
+  collectTree(object, list, false);
+  wake(list);
 }
 
 void World::deactivateTree(SceneObject& object) {
@@ -417,16 +423,7 @@ void World::replaceRoom(std::vector<std::shared_ptr<SceneObject>> roots) {
   // Every object of the new room is awake before any is enabled.
   std::vector<Component*> list;
   for (auto& r : roots) collectTree(*r, list, false);
-  for (Component* c : list) {
-    if (c->awoken_ || c->isDestroyed()) continue;
-    c->awoken_ = true;
-    guarded(log_, *c, "awake", [&] { c->awake(); });
-  }
-  for (Component* c : list) {
-    if (!c->enabled_ || c->enabledCalled_ || !c->isActiveAndEnabled()) continue;
-    c->enabledCalled_ = true;
-    guarded(log_, *c, "onEnable", [&] { c->onEnable(); });
-  }
+  wake(list);
 }
 
 void World::registerCanvas(Canvas& canvas) {

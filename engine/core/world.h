@@ -169,6 +169,7 @@ class World {
   void registerCanvas(Canvas& canvas);
 
  private:
+  void wake(const std::vector<Component*>& list);
   void runStarts();
   void runUpdates(bool fixed);
   void destroyNow(SceneObject& object);
