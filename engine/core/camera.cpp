@@ -24,8 +24,13 @@ Camera* Canvas::boundCamera() const {
   return object().world() ? object().world()->mainCamera() : nullptr;
 }
 
+void Canvas::onEnable() {
+  // Registered once; the world refreshes every enabled canvas at the start of each frame.
+  world().registerCanvas(*this);
+  refresh();
+}
+
 void Canvas::refresh() {
-  if (object().world()) object().world()->registerCanvas(*this);
   if (object().parent()) return;  // a nested canvas follows its parent
   const Camera* cam = boundCamera();
   const Vec3 c = cam ? cam->object().position() : Vec3{};

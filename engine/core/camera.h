@@ -34,7 +34,7 @@ class Canvas : public Component {
   void refresh();
   Camera* boundCamera() const;
 
-  void onEnable() override { refresh(); }
+  void onEnable() override;
 };
 
 }  // namespace engine

@@ -228,22 +228,21 @@ void World::forEachObject(const std::function<void(SceneObject&)>& fn) const {
     for (const auto& r : *roots) walkAll(*r, fn);
 }
 
-SceneObject* World::find(std::string_view name) const {
+SceneObject* World::findFirst(const std::function<bool(const SceneObject&)>& match) const {
   SceneObject* found = nullptr;
   forEachActive([&](SceneObject& o) {
-    if (o.name == name) found = &o;
+    if (match(o)) found = &o;
     return found == nullptr;
   });
   return found;
 }
 
+SceneObject* World::find(std::string_view name) const {
+  return findFirst([&](const SceneObject& o) { return o.name == name; });
+}
+
 SceneObject* World::findWithTag(std::string_view tag) const {
-  SceneObject* found = nullptr;
-  forEachActive([&](SceneObject& o) {
-    if (o.tag == tag) found = &o;
-    return found == nullptr;
-  });
-  return found;
+  return findFirst([&](const SceneObject& o) { return o.tag == tag; });
 }
 
 std::vector<SceneObject*> World::findAllWithTag(std::string_view tag) const {

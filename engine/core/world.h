@@ -118,6 +118,8 @@ class World {
   const std::vector<std::shared_ptr<SceneObject>>& keptRoots() const { return keptRoots_; }
   // Visits active objects in hierarchy order until `fn` returns false.
   void forEachActive(const std::function<bool(SceneObject&)>& fn) const;
+  // The first active object that matches, in hierarchy order.
+  SceneObject* findFirst(const std::function<bool(const SceneObject&)>& match) const;
   // Visits every object (active or not) in hierarchy order.
   void forEachObject(const std::function<void(SceneObject&)>& fn) const;
   Camera* mainCamera() const;
