@@ -33,6 +33,13 @@ class TempContent {
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p) << text;
   }
+  // Makes content/<relative> of the repository part of this folder (sounds, shared prefabs).
+  void linkRepo(const std::string& relative) const {
+    const auto p = dir_ / relative;
+    std::filesystem::create_directories(p.parent_path());
+    std::filesystem::create_directory_symlink(
+        std::filesystem::path(SUNNY_SOURCE_DIR) / "content" / relative, p);
+  }
   const std::filesystem::path& dir() const { return dir_; }
   engine::WorldOptions options() const {
     engine::WorldOptions o;
