@@ -71,6 +71,9 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     if (flag == "--help" || flag == "-h") {
       if (!noValue()) return r;
       o.help = true;
+    } else if (flag == "--version") {
+      if (!noValue()) return r;
+      o.version = true;
     } else if (flag == "--fullscreen") {
       if (!noValue()) return r;
       o.fullscreen = true;
@@ -137,8 +140,9 @@ Options:
                       size of screenshots
   --room NAME|INDEX   open this room at launch instead of room 0, by name
                       ("2-Reception" or "Reception") or by index
-  --data-dir DIR      keep the store and analytics in DIR instead of the player's
-                      data folder ($XDG_DATA_HOME/sunny-hospital)
+  --data-dir DIR      keep progress, analytics and (in DIR/config) the parents'
+                      settings in DIR instead of the player's folders
+                      ($XDG_DATA_HOME/sunny-hospital, $XDG_CONFIG_HOME/sunny-hospital)
   --mute              no sound
   --headless          no window and no sound device; fixed steps of 1/60 s. Without
                       --script it runs a few frames, writes --screenshot/--dump and exits
@@ -150,16 +154,22 @@ Options:
   --screenshot FILE   write a PNG of the last frame at the end of the run
   --schema            print the JSON Schema of room files and exit
   --help              print this text and exit
+  --version           print the version and exit
 
 While playing: F11 toggles full screen, F1 shows the inspector.
 
 Environment:
-  SUNNY_CONTENT_DIR   the content folder (default: the source tree's content/)
+  SUNNY_CONTENT_DIR   the content folder (default: share/sunny-hospital beside the
+                      program's bin/ folder, else the source tree's content/)
   SUNNY_ECHO_LOG=1    copy the diagnostic log to standard error
 
 Exit codes: 0 success, 1 a failed expectation of a scenario, 2 a bad command line or an
 unreadable scenario.
 )";
+}
+
+std::string versionText() {
+  return std::string("sunny-hospital ") + SUNNY_VERSION + "\n";
 }
 
 }  // namespace app

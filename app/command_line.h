@@ -24,6 +24,7 @@ struct Options {
   std::filesystem::path screenshot;
   bool schema = false;
   bool help = false;
+  bool version = false;
 };
 
 // Parsed options, or the message that names the bad flag or value.
@@ -36,5 +37,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv);
 
 // The text printed by --help.
 std::string helpText(const std::string& program);
+
+// The line printed by --version: "sunny-hospital 1.0.0".
+std::string versionText();
 
 }  // namespace app

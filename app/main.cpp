@@ -9,6 +9,7 @@
 #include "app/scenario.h"
 #include "app/schema.h"
 #include "engine/audio/audio.h"
+#include "engine/core/content_dir.h"
 #include "engine/core/world.h"
 #include "engine/render/render_system.h"
 #include "engine/store/data_dir.h"
@@ -27,9 +28,10 @@ int fail(const std::string& message, int code) {
   return code;
 }
 
-std::filesystem::path contentDir() {
-  if (const char* env = std::getenv("SUNNY_CONTENT_DIR"); env && *env) return env;
-  return std::filesystem::path(SUNNY_SOURCE_DIR) / "content";
+std::filesystem::path contentDir(const char* argv0) {
+  const char* env = std::getenv("SUNNY_CONTENT_DIR");
+  return engine::findContentDir(env ? env : "", engine::programFile(argv0),
+                                std::filesystem::path(SUNNY_SOURCE_DIR) / "content");
 }
 
 std::string lastError(const engine::Log& log) {
@@ -121,25 +123,34 @@ int main(int argc, char** argv) {
                                         : "sunny-hospital");
     return 0;
   }
+  if (opt.version) {
+    std::cout << app::versionText();
+    return 0;
+  }
   if (opt.schema) {
     std::cout << app::roomSchema().dump(2) << "\n";
     return 0;
   }
 
   engine::WorldOptions wo;
-  wo.contentDir = contentDir();
+  wo.contentDir = contentDir(argc > 0 ? argv[0] : nullptr);
   std::error_code ec;
   if (!std::filesystem::is_directory(wo.contentDir / "rooms", ec))
     return fail(
         "no content folder with rooms at " + wo.contentDir.string() + " (set SUNNY_CONTENT_DIR)",
         2);
+  // --data-dir keeps the whole run's files together: progress, analytics and, in config/, the
+  // settings; otherwise they go to the user's XDG data and config folders.
   if (!opt.dataDir.empty()) {
     wo.dataDir = opt.dataDir;
+    wo.configDir = opt.dataDir / "config";
   } else {
     try {
       wo.dataDir = engine::defaultDataDir();
+      wo.configDir = engine::defaultConfigDir();
     } catch (const engine::StoreError& e) {
-      std::cerr << "sunny-hospital: " << e.what() << "; progress is kept in memory for this run\n";
+      std::cerr << "sunny-hospital: " << e.what()
+                << "; progress and settings are kept in memory for this run\n";
     }
   }
   wo.headless = opt.headless;
@@ -151,6 +162,7 @@ int main(int argc, char** argv) {
   wo.echoLog = echo && std::string(echo) == "1";
 
   engine::World world(wo);
+  world.log().info("content folder: " + wo.contentDir.string());
 
   // A bad script or room is reported before anything opens.
   std::optional<app::Scenario> scenario;

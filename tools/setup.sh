@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-color-emoji fonts-comic-neue
   xvfb xdotool imagemagick sox
+  desktop-file-utils appstream dpkg-dev file openbox pulseaudio pulseaudio-utils
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/core/registry.h"
+#include "engine/services/parent_settings.h"
 
 namespace engine {
 
@@ -69,6 +70,22 @@ double secondsOf(Uint32 bytes, int frequency, Uint16 format, int channels) {
   return static_cast<double>(bytes) / frameBytes / frequency;
 }
 
+// Sound servers first, then the sound card itself. Where there is no card, ALSA's library prints
+// its errors straight to stderr while SDL probes it, so it is only tried where a card exists. A
+// driver the player names in SDL_AUDIODRIVER is left alone.
+// Returns the drivers tried, for the log line when none works.
+std::string chooseDrivers() {
+  if (const char* chosen = SDL_getenv("SDL_AUDIODRIVER"); chosen && *chosen) return chosen;
+  bool card = false;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/dev/snd", ec), end; !ec && it != end;
+       it.increment(ec))
+    card = card || it->path().filename().string().starts_with("pcmC");
+  const char* drivers = card ? "pulseaudio,pipewire,alsa" : "pulseaudio,pipewire";
+  SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers);
+  return card ? drivers : std::string(drivers) + "; there is no sound card";
+}
+
 int mixerVolume(float volume) {
   return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
@@ -87,19 +104,19 @@ struct AudioSystem::Impl {
   std::optional<MixerDevice> device;
   std::map<std::string, Clip> clips;       // by path; failures too, so each is logged once
   std::vector<Ref<AudioSource>> channels;  // the owner of each channel
-  bool muted = false;
+  bool runMuted = false;                   // --mute
 
   bool real() const { return device && device->ok(); }
 };
 
 AudioSystem::AudioSystem(World& world) : System(world), impl_(std::make_unique<Impl>()) {
   const auto& options = world.options();
-  impl_->muted = options.mute;
+  impl_->runMuted = options.mute;
   if (options.headless || options.mute) return;
+  const std::string tried = chooseDrivers();
   impl_->sdl.emplace();
   if (!impl_->sdl->ok()) {
-    world.log().error(std::string("sound: no audio device (") + SDL_GetError() +
-                      "); playing silently");
+    world.log().error("sound: no audio device (tried " + tried + "); playing silently");
     impl_->sdl.reset();
     return;
   }
@@ -109,18 +126,39 @@ AudioSystem::AudioSystem(World& world) : System(world), impl_(std::make_unique<I
                       "); playing silently");
     impl_->device.reset();
     impl_->sdl.reset();
+    return;
   }
+  world.log().info("sound: playing through " + deviceDriver());
+}
+
+std::string AudioSystem::deviceDriver() const {
+  const char* name = impl_->real() ? SDL_GetCurrentAudioDriver() : nullptr;
+  return name ? name : "";
 }
 
 AudioSystem::~AudioSystem() = default;
 
 void AudioSystem::setMuted(bool muted) {
-  impl_->muted = muted;
+  impl_->runMuted = muted;
   endFrame();  // applies the volumes at once
 }
 
 bool AudioSystem::muted() const {
-  return impl_->muted;
+  return impl_->runMuted || world_.parentSettings().values().mute;
+}
+
+float AudioSystem::wantedVolume(const AudioSource& source) const {
+  if (muted()) return 0.0f;
+  const auto& parents = world_.parentSettings().values();
+  const float group =
+      source.group == AudioSource::Group::Music ? parents.musicVolume : parents.effectsVolume;
+  return std::clamp(source.volume, 0.0f, 1.0f) * std::clamp(group, 0.0f, 1.0f);
+}
+
+float AudioSystem::outputVolume(const AudioSource& source) const {
+  if (impl_->real() && source.channel_ >= 0 && source.playing_)
+    return static_cast<float>(Mix_Volume(source.channel_, -1)) / MIX_MAX_VOLUME;
+  return wantedVolume(source);
 }
 
 bool AudioSystem::silent() const {
@@ -177,7 +215,7 @@ void AudioSystem::play(AudioSource& source, const AudioClip& clip, bool loop) {
       Mix_AllocateChannels(static_cast<int>(owners.size()));
   }
   if (impl_->real()) {
-    Mix_Volume(source.channel_, impl_->muted ? 0 : mixerVolume(source.volume));
+    Mix_Volume(source.channel_, mixerVolume(wantedVolume(source)));
     if (Mix_PlayChannel(source.channel_, c.chunk.get(), loop ? -1 : 0) < 0) {
       world_.log().error("sound clip '" + clip.path + "' did not play: " + Mix_GetError());
       return;
@@ -218,8 +256,8 @@ void AudioSystem::endFrame() {
       continue;
     }
     if (!impl_->real()) continue;
-    // Volume and mute follow the fields while a clip plays.
-    const int wanted = impl_->muted ? 0 : mixerVolume(s->volume);
+    // Volume and mute follow the fields and the parents' settings while a clip plays.
+    const int wanted = mixerVolume(wantedVolume(*s));
     if (Mix_Volume(s->channel_, -1) != wanted) Mix_Volume(s->channel_, wanted);
   }
 }
@@ -292,11 +330,13 @@ void AudioSource::onDestroy() {
 SUNNY_SYSTEM(AudioSystem, 300);
 
 SUNNY_REGISTER(AudioSource) {
+  describeEnum<AudioSource::Group>("AudioSource.Group", {{"Effects", 0}, {"Music", 1}});
   describe<AudioSource>("AudioSource")
       .field("clip", &AudioSource::clip)
       .field("loop", &AudioSource::loop)
       .field("volume", &AudioSource::volume)
       .field("playOnAwake", &AudioSource::playOnAwake)
+      .field("group", &AudioSource::group)
       .op("Play", &AudioSource::play)
       .op("Stop", &AudioSource::stop);
 }

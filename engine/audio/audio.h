@@ -14,10 +14,14 @@ namespace engine {
 // Plays one clip at a time on a channel of its own.
 class AudioSource : public Component {
  public:
+  // Which of the parents' volumes applies: the background music's or the effects'.
+  enum class Group { Effects, Music };
+
   AudioClip clip;
   bool loop = false;
   float volume = 1.0f;
   bool playOnAwake = false;
+  Group group = Group::Effects;
 
   void play();  // from the start; replaces what this source was playing
   void stop();
@@ -38,7 +42,9 @@ class AudioSource : public Component {
 };
 
 // SDL2_mixer underneath; in headless or muted runs a silent device that keeps the same state.
-// Every play is logged so tests and scenarios can check what was heard.
+// Every play is logged so tests and scenarios can check what was heard. What a source sounds at is
+// its own volume times the parents' volume of its group, or nothing while muted (by --mute or by
+// the parents' settings); it follows changes of either within the frame.
 class AudioSystem : public System {
  public:
   explicit AudioSystem(World& world);
@@ -52,9 +58,13 @@ class AudioSystem : public System {
     std::uint64_t frame = 0;
   };
   const std::vector<Played>& played() const { return played_; }
-  void setMuted(bool muted);
-  bool muted() const;
-  bool silent() const;  // no real device
+  void setMuted(bool muted);  // for this run only (--mute); the parents' mute is a setting
+  bool muted() const;         // by either
+  bool silent() const;        // no real device
+  // The volume (0..1) the source plays at: read back from the mixer's channel on a real device.
+  float outputVolume(const AudioSource& source) const;
+  // "pulseaudio", "pipewire", "alsa", ...; empty on the silent device.
+  std::string deviceDriver() const;
   // Length of a clip in seconds (0 when it cannot be read).
   double clipLength(const AudioClip& clip);
 
@@ -70,6 +80,8 @@ class AudioSystem : public System {
   void dump(Json& out) const override;
 
  private:
+  float wantedVolume(const AudioSource& source) const;
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
   std::vector<Played> played_;

@@ -6,6 +6,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/services/analytics.h"
+#include "engine/services/parent_settings.h"
 #include "engine/store/store.h"
 
 namespace engine {
@@ -80,6 +81,12 @@ World::World(WorldOptions options)
   }
   store_->setErrorSink([this](const std::string& m) { log_.error("store: " + m); });
   analytics_->setErrorSink([this](const std::string& m) { log_.error("analytics: " + m); });
+  parentSettings_ = std::make_unique<ParentSettings>(
+      options_.configDir.empty() ? std::filesystem::path{} : options_.configDir / "parents.json",
+      log_);
+  analytics_->setEnabled(!parentSettings_->values().analyticsOff);
+  parentSettings_->onChange(
+      [this](const ParentSettings::Values& v) { analytics_->setEnabled(!v.analyticsOff); });
   rooms_ = std::make_unique<Rooms>(*this, options_.contentDir);
   for (const auto& [order, factory] : systemFactories()) systems_.push_back(factory(*this));
 }
@@ -554,7 +561,8 @@ Json World::dump() const {
               {"objects", std::move(objects)},
               {"store", store_->toJson()},
               {"log", std::move(log)},
-              {"analytics", analytics_->toJson()}};
+              {"analytics", analytics_->toJson()},
+              {"parentSettings", parentSettings_->toJson()}};
   for (const auto& s : systems_) s->dump(out);
   return out;
 }

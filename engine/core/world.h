@@ -23,10 +23,12 @@ namespace engine {
 
 class Store;
 class Analytics;
+class ParentSettings;
 
 struct WorldOptions {
   std::filesystem::path contentDir = std::filesystem::path(SUNNY_SOURCE_DIR) / "content";
-  std::filesystem::path dataDir;  // empty: nothing is written to disk (an in-memory store)
+  std::filesystem::path dataDir;    // empty: nothing is written to disk (an in-memory store)
+  std::filesystem::path configDir;  // empty: the parents' settings are kept in memory only
   std::uint64_t seed = 1;
   bool headless = true;
   bool mute = false;
@@ -137,6 +139,8 @@ class World {
   Scheduler& scheduler() { return scheduler_; }
   Store& store() { return *store_; }
   Analytics& analytics() { return *analytics_; }
+  ParentSettings& parentSettings() { return *parentSettings_; }
+  const ParentSettings& parentSettings() const { return *parentSettings_; }
   template <class T>
   T* system() const {
     for (const auto& s : systems_)
@@ -188,6 +192,7 @@ class World {
   Tweens tweens_;
   std::unique_ptr<Store> store_;
   std::unique_ptr<Analytics> analytics_;
+  std::unique_ptr<ParentSettings> parentSettings_;
   std::unique_ptr<Rooms> rooms_;
   std::vector<std::unique_ptr<System>> systems_;
   std::vector<std::shared_ptr<SceneObject>> roomRoots_;

@@ -39,6 +39,7 @@ Analytics::Analytics(std::filesystem::path file)
     : file_(std::move(file)), sink_([](const std::string& line) { std::cerr << line << '\n'; }) {}
 
 void Analytics::event(std::string_view name, nlohmann::json params) {
+  if (!enabled_) return;
   nlohmann::json record = {
       {"time", unixSeconds()}, {"event", std::string(name)}, {"params", std::move(params)}};
   if (!file_.empty()) {
@@ -86,7 +87,7 @@ void Analytics::append(const std::string& line) {
 }
 
 nlohmann::json Analytics::toJson() const {
-  return {{"file", file_.string()}, {"events", events_}};
+  return {{"file", file_.string()}, {"enabled", enabled_}, {"events", events_}};
 }
 
 }  // namespace engine

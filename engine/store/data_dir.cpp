@@ -8,13 +8,12 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/content_dir.h"
 #include "engine/store/store.h"
 
 namespace engine {
 
 namespace {
-
-constexpr const char* kAppFolder = "sunny-hospital";
 
 // An XDG variable counts only when it holds an absolute path; relative ones are to be ignored.
 std::filesystem::path xdgBase(const char* variable) {
@@ -48,7 +47,7 @@ std::filesystem::path appDir(const char* variable, const char* homeFallback) {
     }
     base = home / homeFallback;
   }
-  return base / kAppFolder;
+  return base / kAppFolderName;
 }
 
 }  // namespace

@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <thread>
 
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
+#include "engine/services/parent_settings.h"
 #include "test_support.h"
 
 using namespace engine;
@@ -179,9 +186,13 @@ TEST_F(SilentAudio, MuteKeepsTheStateAndTheRecord) {
 // afterwards.
 class WithDriver {
  public:
+  // nullptr: the variable unset, the game's own choice.
   explicit WithDriver(const char* driver) {
     if (const char* old = std::getenv(kVar)) old_ = old;
-    setenv(kVar, driver, 1);
+    if (driver)
+      setenv(kVar, driver, 1);
+    else
+      unsetenv(kVar);
     WorldOptions options;
     options.headless = false;
     world_.emplace(options);
@@ -211,6 +222,37 @@ TEST(RealAudio, AnUnusableDeviceFallsBackToSilenceWithOneError) {
   source.clip = kClick;
   source.play();
   EXPECT_TRUE(source.isPlaying());
+}
+
+// On a machine with neither a sound server nor a sound card (this test skips elsewhere): one log
+// line, silence, and not a byte on stderr from the sound libraries.
+TEST(RealAudio, NoDeviceAtAllIsOneLogLineAndNothingOnStderr) {
+  const std::string captured = ::testing::TempDir() + "/audio-stderr.txt";
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const int into = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(into, 0);
+  dup2(into, 2);
+  close(into);
+  bool silent = false;
+  std::size_t lines = 0;
+  {
+    WithDriver device(nullptr);
+    silent = device.audio().silent();
+    lines = device.world().log().count("sound: ");
+    auto& source = device.world().createObject("S").addComponent<AudioSource>();
+    source.clip = kClick;
+    source.play();
+    device.world().step(0.1f);
+  }
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  if (!silent) GTEST_SKIP() << "this machine has a sound device";
+  EXPECT_EQ(lines, 1u);
+  std::ifstream in(captured);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(text, "");
 }
 
 TEST(RealAudio, PlaysOnTheMixerUntilTheChunkEnds) {
@@ -250,7 +292,68 @@ TEST(RealAudio, PlaysOnTheMixerUntilTheChunkEnds) {
   EXPECT_TRUE(sources[1]->isPlaying());
   click.play();
   EXPECT_TRUE(click.isPlaying());
-  EXPECT_EQ(world.log().count("sound"), 0u);
+  EXPECT_EQ(world.log().count("sound"), 1u) << "only the line that names the device";
+  EXPECT_TRUE(world.log().contains("sound: playing through dummy"));
+}
+
+// What a source sounds at: its own volume times its group's parents' volume, nothing when muted;
+// on the silent device and read back from the mixer's channel on a real one.
+struct VolumeCase {
+  float music, effects;
+  bool parentsMute, runMute;
+  float wantMusic, wantEffects;  // a music source at 0.5 and an effect at 0.8
+};
+
+void checkVolumes(World& world, bool realDevice) {
+  auto& audio = *world.system<AudioSystem>();
+  auto& music = world.createObject("Music").addComponent<AudioSource>();
+  music.group = AudioSource::Group::Music;
+  music.volume = 0.5f;
+  music.loop = true;
+  music.clip = kLamp;
+  auto& effect = world.createObject("Effect").addComponent<AudioSource>();
+  effect.volume = 0.8f;
+  effect.loop = true;
+  effect.clip = kLamp;
+  music.play();
+  effect.play();
+  const VolumeCase cases[] = {
+      {1.0f, 1.0f, false, false, 0.5f, 0.8f},  {0.5f, 1.0f, false, false, 0.25f, 0.8f},
+      {1.0f, 0.25f, false, false, 0.5f, 0.2f}, {0.0f, 0.0f, false, false, 0.0f, 0.0f},
+      {1.0f, 1.0f, true, false, 0.0f, 0.0f},   {1.0f, 1.0f, false, true, 0.0f, 0.0f},
+      {0.6f, 0.5f, false, false, 0.3f, 0.4f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "music " << c.music << " effects " << c.effects << " mute "
+                                    << c.parentsMute << "/" << c.runMute);
+    auto v = world.parentSettings().values();
+    v.musicVolume = c.music;
+    v.effectsVolume = c.effects;
+    v.mute = c.parentsMute;
+    world.parentSettings().set(v);
+    audio.setMuted(c.runMute);
+    world.step(0.01f);  // applied within the frame, to what is already playing
+    ASSERT_EQ(music.isPlaying() && effect.isPlaying(), true);
+    const float step = realDevice ? 1.0f / 128.0f : 1e-5f;  // the mixer counts in 128ths
+    EXPECT_NEAR(audio.outputVolume(music), c.wantMusic, step);
+    EXPECT_NEAR(audio.outputVolume(effect), c.wantEffects, step);
+    EXPECT_EQ(audio.muted(), c.parentsMute || c.runMute);
+  }
+  // A sound started while muted starts silent.
+  world.parentSettings().set({1.0f, 1.0f, true, false, false});
+  audio.setMuted(false);
+  effect.play();
+  EXPECT_NEAR(audio.outputVolume(effect), 0.0f, 1e-5f);
+}
+
+TEST_F(SilentAudio, TheParentsVolumesAndMuteReachEverySource) {
+  checkVolumes(world, false);
+}
+
+TEST(RealAudio, TheParentsVolumesAndMuteReachTheMixer) {
+  WithDriver device("dummy");
+  if (device.audio().silent()) GTEST_SKIP() << "no dummy audio driver in this SDL build";
+  checkVolumes(device.world(), true);
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+#include "engine/services/parent_settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::uintmax_t kMaxFileBytes = 64 * 1024;
+constexpr int kMaxDepth = 8;
+
+float clamp01(float v) {
+  return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
+}
+
+}  // namespace
+
+ParentSettings::ParentSettings(std::filesystem::path file, Log& log)
+    : file_(std::move(file)), log_(log) {
+  if (!file_.empty()) load();
+}
+
+void ParentSettings::load() {
+  const std::string where = "parents' settings " + file_.string();
+  std::error_code ec;
+  if (!std::filesystem::exists(file_, ec)) return;  // first start: the defaults, quietly
+  auto broken = [&](const std::string& what) {
+    log_.error(where + ": " + what + "; using the defaults (the file is kept until a setting " +
+               "changes)");
+  };
+  if (!std::filesystem::is_regular_file(file_, ec)) return broken("not a regular file");
+  const auto size = std::filesystem::file_size(file_, ec);
+  if (ec) return broken("cannot be read: " + ec.message());
+  if (size > kMaxFileBytes) return broken("larger than 64 KiB");
+  std::ifstream in(file_, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in && !in.eof()) return broken("cannot be read");
+
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(text, [](int depth, nlohmann::json::parse_event_t, auto&) {
+      if (depth > kMaxDepth) throw std::length_error("nested deeper than 8 levels");
+      return true;
+    });
+  } catch (const std::exception& e) {
+    return broken(std::string("not JSON: ") + e.what());
+  }
+  if (!doc.is_object())
+    return broken("expected a JSON object, found " + std::string(doc.type_name()));
+
+  Values v;
+  const auto readVolume = [&](const char* key, float& out) {
+    if (!doc.contains(key)) return;
+    const auto& j = doc[key];
+    if (!j.is_number()) return broken(std::string("/") + key + ": expected a number from 0 to 1");
+    const double d = j.get<double>();
+    if (!(d >= 0.0 && d <= 1.0))
+      broken(std::string("/") + key + ": " + j.dump() + " is outside 0 to 1");
+    else
+      out = static_cast<float>(d);
+  };
+  const auto readSwitch = [&](const char* key, bool& out) {
+    if (!doc.contains(key)) return;
+    const auto& j = doc[key];
+    if (!j.is_boolean()) return broken(std::string("/") + key + ": expected true or false");
+    out = j.get<bool>();
+  };
+  readVolume("musicVolume", v.musicVolume);
+  readVolume("effectsVolume", v.effectsVolume);
+  readSwitch("mute", v.mute);
+  readSwitch("adsOff", v.adsOff);
+  readSwitch("analyticsOff", v.analyticsOff);
+  values_ = v;
+}
+
+void ParentSettings::set(const Values& values) {
+  Values v = values;
+  v.musicVolume = clamp01(v.musicVolume);
+  v.effectsVolume = clamp01(v.effectsVolume);
+  if (v == values_) return;
+  values_ = v;
+  save();
+  const auto listeners = listeners_;  // a listener may add another
+  for (const auto& fn : listeners) fn(values_);
+}
+
+void ParentSettings::onChange(std::function<void(const Values&)> listener) {
+  listeners_.push_back(std::move(listener));
+}
+
+nlohmann::json ParentSettings::toJson() const {
+  nlohmann::json j = {{"musicVolume", values_.musicVolume},
+                      {"effectsVolume", values_.effectsVolume},
+                      {"mute", values_.mute},
+                      {"adsOff", values_.adsOff},
+                      {"analyticsOff", values_.analyticsOff}};
+  return j;
+}
+
+void ParentSettings::save() {
+  if (file_.empty()) return;
+  const std::string where = "parents' settings " + file_.string();
+  std::error_code ec;
+  std::filesystem::create_directories(file_.parent_path(), ec);
+  if (std::filesystem::exists(file_, ec) && !std::filesystem::is_regular_file(file_, ec)) {
+    log_.error(where + ": not a regular file; the change holds for this run only");
+    return;
+  }
+  const std::filesystem::path temp = file_.string() + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << toJson().dump(2) << '\n';
+    out.flush();
+    if (!out) {
+      log_.error(where + ": cannot be written; the change holds for this run only");
+      std::filesystem::remove(temp, ec);
+      return;
+    }
+  }
+  std::filesystem::rename(temp, file_, ec);
+  if (ec) {
+    log_.error(where + ": cannot be replaced (" + ec.message() +
+               "); the change holds for this run only");
+    std::filesystem::remove(temp, ec);
+  }
+}
+
+}  // namespace engine
