@@ -34,13 +34,6 @@ std::filesystem::path contentDir(const char* argv0) {
                                 std::filesystem::path(SUNNY_SOURCE_DIR) / "content");
 }
 
-std::string lastError(const engine::Log& log) {
-  const auto& lines = log.lines();
-  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-    if (it->level == engine::Log::Level::Error) return it->text;
-  return {};
-}
-
 bool screenshotNow(engine::World& world, bool headless, const std::filesystem::path& file,
                    std::string& why) {
   auto* render = world.system<engine::RenderSystem>();
@@ -53,7 +46,7 @@ bool screenshotNow(engine::World& world, bool headless, const std::filesystem::p
   // Headless runs draw only when asked; a window already holds the frame just drawn.
   if (headless) render->drawNow();
   if (render->screenshot(file)) return true;
-  why = "cannot write " + file.string() + ": " + lastError(world.log());
+  why = "cannot write " + file.string() + ": " + world.log().lastError();
   return false;
 }
 
@@ -181,12 +174,10 @@ int main(int argc, char** argv) {
             ? world.rooms().find(std::get<int>(*opt.room))
             : world.rooms().find(std::string_view(std::get<std::string>(*opt.room)));
     if (!e) {
-      std::string names;
-      for (const auto& r : catalogue) names += (names.empty() ? "" : ", ") + r.name;
       const std::string asked = std::holds_alternative<int>(*opt.room)
                                     ? std::to_string(std::get<int>(*opt.room))
                                     : std::get<std::string>(*opt.room);
-      return fail("--room: no room '" + asked + "' (rooms: " + names + ")", 2);
+      return fail("--room: no room '" + asked + "' (rooms: " + world.rooms().names() + ")", 2);
     }
     room = e->index;
   } else if (world.rooms().find(0)) {
@@ -204,7 +195,7 @@ int main(int argc, char** argv) {
       return fail(std::string(opt.headless ? "cannot make the off-screen picture"
                                            : "cannot open a window (use --headless without a "
                                              "display)") +
-                      ": " + lastError(world.log()),
+                      ": " + world.log().lastError(),
                   2);
     }
     render->setDrawEveryFrame(!opt.headless);
@@ -214,7 +205,7 @@ int main(int argc, char** argv) {
   if (auto* audio = world.system<engine::AudioSystem>(); audio && wo.mute) audio->setMuted(true);
 
   if (room >= 0 && !world.rooms().openNow(room))
-    std::cerr << "sunny-hospital: " << lastError(world.log()) << "\n";
+    std::cerr << "sunny-hospital: " << world.log().lastError() << "\n";
 
   std::unique_ptr<app::FrameDriver> driver;
   if (opt.headless)
@@ -227,7 +218,7 @@ int main(int argc, char** argv) {
     const auto outcome = scenario->run(world, *driver);
     if (outcome.exitCode != 0) {
       std::cerr << "sunny-hospital: " << opt.script.string() << ": " << outcome.message << "\n";
-      if (const std::string err = lastError(world.log()); !err.empty())
+      if (const std::string err = world.log().lastError(); !err.empty())
         std::cerr << "  last error in the log: " << err << "\n";
     }
     code = outcome.exitCode;

@@ -54,12 +54,6 @@ const Json& required(const Json& j, const char* key, const char* what) {
   return j[key];
 }
 
-std::string roomList(const World& world) {
-  std::string out;
-  for (const auto& e : world.rooms().catalogue()) out += (out.empty() ? "" : ", ") + e.name;
-  return out.empty() ? "(none)" : out;
-}
-
 int roomIndex(const Json& j, const World& world) {
   const engine::Rooms::Entry* e = nullptr;
   if (j.is_number_integer())
@@ -68,7 +62,7 @@ int roomIndex(const Json& j, const World& world) {
     e = world.rooms().find(std::string_view(j.get_ref<const std::string&>()));
   else
     throw ScriptError("a room is a name or an index, found " + j.dump());
-  if (!e) throw ScriptError("no room " + j.dump() + " (rooms: " + roomList(world) + ")");
+  if (!e) throw ScriptError("no room " + j.dump() + " (rooms: " + world.rooms().names() + ")");
   return e->index;
 }
 
@@ -436,13 +430,7 @@ class Scenario::Runner {
       if (!frame()) return true;
     if (rooms.changes() != before && rooms.activeIndex() == a.room) return true;
     why_ = "the room did not open";
-    const auto& lines = world_.log().lines();
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-      if (it->level == engine::Log::Level::Error) {
-        why_ += ": " + it->text;
-        break;
-      }
-    }
+    if (const std::string err = world_.log().lastError(); !err.empty()) why_ += ": " + err;
     return false;
   }
   bool exec(const Screenshot& a) { return driver_.screenshot(a.file, why_); }

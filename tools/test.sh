@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, builds, runs every test once normally and once
-# under AddressSanitizer + UndefinedBehaviorSanitizer. Fails on any failure or sanitizer report.
+# under AddressSanitizer + UndefinedBehaviorSanitizer. Fails on any failure, warning or sanitizer
+# report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -14,11 +15,11 @@ run_suite() {
 }
 
 echo "== normal build"
-run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUNNY_WERROR=ON
 ln -sf build/compile_commands.json compile_commands.json
 
 echo "== sanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DSUNNY_SANITIZE=ON
+run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DSUNNY_SANITIZE=ON -DSUNNY_WERROR=ON
 echo "== all tests passed"

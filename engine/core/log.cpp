@@ -37,4 +37,10 @@ std::size_t Log::count(std::string_view text, std::size_t from) const {
   return n;
 }
 
+std::string Log::lastError() const {
+  for (auto it = lines_.rbegin(); it != lines_.rend(); ++it)
+    if (it->level == Level::Error) return it->text;
+  return {};
+}
+
 }  // namespace engine

@@ -24,6 +24,8 @@ class Log {
   // True when a line written at or after `from` contains `text`.
   bool contains(std::string_view text, std::size_t from = 0) const;
   std::size_t count(std::string_view text, std::size_t from = 0) const;
+  // The text of the latest error line; empty when there is none.
+  std::string lastError() const;
   void setEcho(bool echo) { echo_ = echo; }
   void clear() { lines_.clear(); }
 

@@ -64,7 +64,7 @@ void registerInitializer(void (*fn)(), const char* name) {
   initializers().push_back({fn, name});
 }
 
-Registry& Registry::storage() {
+Registry& Registry::declaring() {
   static Registry reg;
   return reg;
 }
@@ -72,11 +72,11 @@ Registry& Registry::storage() {
 Registry& Registry::instance() {
   static const bool initialized = [] {
     for (const auto& init : initializers()) init.fn();
-    applyPendingBases(storage());
+    applyPendingBases(declaring());
     return true;
   }();
   (void)initialized;
-  return storage();
+  return declaring();
 }
 
 TypeInfo& Registry::add(std::string name, std::type_index type) {

@@ -89,10 +89,11 @@ class TypeInfo {
 
 class Registry {
  public:
-  // The registry with every declared type; runs the declarations on first use.
+  // The registry with every declared type; runs the declarations (and applies their bases) on
+  // first use. Everything but the declarations goes through this.
   static Registry& instance();
-  // The registry as it is, for the declarations themselves.
-  static Registry& storage();
+  // The registry while the declarations run, before their bases are applied: for describe() only.
+  static Registry& declaring();
   TypeInfo& add(std::string name, std::type_index type);
   const TypeInfo* find(std::string_view name) const;
   const TypeInfo* find(std::type_index type) const;
@@ -510,7 +511,7 @@ class Describer {
 template <class T>
 Describer<T> describe(std::string name) {
   static_assert(std::is_base_of_v<Component, T>);
-  TypeInfo& info = Registry::storage().add(std::move(name), typeid(T));
+  TypeInfo& info = Registry::declaring().add(std::move(name), typeid(T));
   if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
     info.create = [] { return std::make_shared<T>(); };
   }

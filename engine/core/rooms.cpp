@@ -273,31 +273,40 @@ const Rooms::Entry* Rooms::find(std::string_view name) const {
   return nullptr;
 }
 
+std::string Rooms::names() const {
+  std::string out;
+  for (const auto& e : catalogue_) out.append(out.empty() ? "" : ", ").append(e.name);
+  return out.empty() ? "(none)" : out;
+}
+
+const Rooms::Entry* Rooms::findOrLog(int index) const {
+  const Entry* e = find(index);
+  if (!e) world_.log().error("no room with index " + std::to_string(index));
+  return e;
+}
+
+const Rooms::Entry* Rooms::findOrLog(std::string_view name) const {
+  const Entry* e = find(name);
+  if (!e) world_.log().error("no room named '" + std::string(name) + "'");
+  return e;
+}
+
 bool Rooms::open(int index) {
-  if (!find(index)) {
-    world_.log().error("no room with index " + std::to_string(index));
-    return false;
-  }
+  if (!findOrLog(index)) return false;
   pending_ = index;
   return true;
 }
 
 bool Rooms::open(std::string_view name) {
-  const Entry* e = find(name);
-  if (!e) {
-    world_.log().error("no room named '" + std::string(name) + "'");
-    return false;
-  }
+  const Entry* e = findOrLog(name);
+  if (!e) return false;
   pending_ = e->index;
   return true;
 }
 
 bool Rooms::openNow(int index) {
-  const Entry* e = find(index);
-  if (!e) {
-    world_.log().error("no room with index " + std::to_string(index));
-    return false;
-  }
+  const Entry* e = findOrLog(index);
+  if (!e) return false;
   try {
     return switchTo(index, buildRoom(readJson(e->file), e->file.string()));
   } catch (const RoomError& err) {
@@ -310,8 +319,7 @@ std::shared_ptr<RoomLoad> Rooms::loadAsync(int index) {
   auto load = std::make_shared<RoomLoad>();
   load->index_ = index;
   load->allowActivation = true;
-  if (!find(index)) {
-    world_.log().error("no room with index " + std::to_string(index));
+  if (!findOrLog(index)) {
     load->failed_ = true;
     return load;
   }
@@ -320,21 +328,13 @@ std::shared_ptr<RoomLoad> Rooms::loadAsync(int index) {
 }
 
 std::shared_ptr<RoomLoad> Rooms::loadAsync(std::string_view name) {
-  const Entry* e = find(name);
+  const Entry* e = findOrLog(name);
   if (!e) {
-    world_.log().error("no room named '" + std::string(name) + "'");
     auto load = std::make_shared<RoomLoad>();
     load->failed_ = true;
     return load;
   }
   return loadAsync(e->index);
-}
-
-std::shared_ptr<AsyncOperation> Rooms::unloadAsync(int) {
-  return std::make_shared<AsyncOperation>();
-}
-std::shared_ptr<AsyncOperation> Rooms::unloadAsync(std::string_view) {
-  return std::make_shared<AsyncOperation>();
 }
 
 std::shared_ptr<AsyncOperation> Rooms::unloadUnusedAssets() {

@@ -39,7 +39,7 @@ class RoomLoad {
   std::vector<std::shared_ptr<SceneObject>> built;
 };
 
-// A finished-at-once operation handle (room unloads, freeing unused assets).
+// A finished-at-once operation handle (freeing unused assets).
 struct AsyncOperation {
   bool isDone = true;
   float progress = 1.0f;
@@ -59,6 +59,8 @@ class Rooms {
   const std::vector<Entry>& catalogue() const { return catalogue_; }
   const Entry* find(int index) const;
   const Entry* find(std::string_view name) const;  // by full name or by the part after the index
+  // Every room's name, comma-separated, for messages ("(none)" when there is no room).
+  std::string names() const;
 
   // Replaces the room at the end of the frame; an unknown room is logged and ignored.
   bool open(int index);
@@ -69,8 +71,6 @@ class Rooms {
   // Builds the room in the background; it replaces the current room once activation is allowed.
   std::shared_ptr<RoomLoad> loadAsync(int index);
   std::shared_ptr<RoomLoad> loadAsync(std::string_view name);
-  std::shared_ptr<AsyncOperation> unloadAsync(int index);
-  std::shared_ptr<AsyncOperation> unloadAsync(std::string_view name);
   std::shared_ptr<AsyncOperation> unloadUnusedAssets();
 
   int activeIndex() const { return activeIndex_; }
@@ -94,6 +94,9 @@ class Rooms {
 
  private:
   void scan();
+  // The room, or null with the error logged.
+  const Entry* findOrLog(int index) const;
+  const Entry* findOrLog(std::string_view name) const;
   Json prefab(const std::string& path);
   bool switchTo(int index, std::vector<std::shared_ptr<SceneObject>> roots);
 

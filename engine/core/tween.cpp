@@ -178,7 +178,7 @@ Tweens::Handle Tweens::path(SceneObject& o, std::vector<Vec3> points, float d, b
 }
 
 Tweens::Handle Tweens::path(SceneObject& o, std::string_view name, float d, bool local) {
-  const auto* pts = findPath(name);
+  const auto* pts = namedPath(name);
   if (!pts) {
     log_.error("no tween path named '" + std::string(name) + "'");
     return {};
@@ -192,7 +192,7 @@ void Tweens::registerPath(std::string name, std::vector<Vec3> points) {
 void Tweens::unregisterPath(const std::string& name) {
   paths_.erase(name);
 }
-const std::vector<Vec3>* Tweens::findPath(std::string_view name) const {
+const std::vector<Vec3>* Tweens::namedPath(std::string_view name) const {
   auto it = paths_.find(name);
   return it == paths_.end() ? nullptr : &it->second;
 }
@@ -334,6 +334,14 @@ void Tweens::complete(Tween& t) {
       log_.error("tween completion " + t.completeOp + " failed: " + ex.what());
     }
   }
+}
+
+void Tweens::dropOrphans() {
+  for (auto& t : tweens_) {
+    auto target = t.target.lock();
+    if (!target || target->isDestroyed()) t.finished = true;
+  }
+  if (depth_ == 0) std::erase_if(tweens_, [](const Tween& t) { return t.finished; });
 }
 
 void Tweens::update(float deltaTime, float unscaledDeltaTime) {

@@ -61,7 +61,7 @@ class Tweens {
 
   void registerPath(std::string name, std::vector<Vec3> points);
   void unregisterPath(const std::string& name);
-  const std::vector<Vec3>* findPath(std::string_view name) const;
+  const std::vector<Vec3>* namedPath(std::string_view name) const;
 
   void pause(const SceneObject& o);
   void resume(const SceneObject& o);
@@ -72,6 +72,8 @@ class Tweens {
   std::size_t size() const { return tweens_.size(); }
 
   void update(float deltaTime, float unscaledDeltaTime);
+  // Drops the tweens whose objects are gone (a room was replaced) without advancing the others.
+  void dropOrphans();
 
  private:
   enum class Kind { Move, MoveLocal, Scale, RotateTo, RotateBy, Punch, Path, PathLocal };

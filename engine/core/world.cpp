@@ -323,15 +323,25 @@ void World::activateTree(SceneObject& object) {
   wake(list);
 }
 
+// Its sequences stop; onDisable when it had its onEnable.
+void World::disableNow(Component& c) {
+  scheduler_.stopAll(c);
+  if (!c.enabledCalled_) return;
+  c.enabledCalled_ = false;
+  guarded(log_, c, "onDisable", [&] { c.onDisable(); });
+}
+
+// Every component of the list is disabled before any hears onDestroy.
+void World::destroyComponentsNow(const std::vector<Component*>& list) {
+  for (Component* c : list) disableNow(*c);
+  for (Component* c : list)
+    if (c->awoken_) guarded(log_, *c, "onDestroy", [&] { c->onDestroy(); });
+}
+
 void World::deactivateTree(SceneObject& object) {
   std::vector<Component*> list;
   collectTree(object, list, true);
-  for (Component* c : list) {
-    scheduler_.stopAll(*c);
-    if (!c->enabledCalled_) continue;
-    c->enabledCalled_ = false;
-    guarded(log_, *c, "onDisable", [&] { c->onDisable(); });
-  }
+  for (Component* c : list) disableNow(*c);
 }
 
 void World::componentEnabledChanged(Component& c) {
@@ -361,12 +371,7 @@ void World::componentAttached(Component& c) {
 
 void World::destroyComponentNow(Component& c) {
   if (c.isDestroyed()) return;
-  scheduler_.stopAll(c);
-  if (c.enabledCalled_) {
-    c.enabledCalled_ = false;
-    guarded(log_, c, "onDisable", [&] { c.onDisable(); });
-  }
-  if (c.awoken_) guarded(log_, c, "onDestroy", [&] { c.onDestroy(); });
+  destroyComponentsNow({&c});
   c.markDestroyed();
   auto self = c.shared_from_this();
   std::erase(c.owner_->components_, self);
@@ -377,14 +382,7 @@ void World::destroyNow(SceneObject& object) {
   auto keep = object.shared_from_this();
   std::vector<Component*> list;
   collectTree(object, list, true);
-  for (Component* c : list) {
-    scheduler_.stopAll(*c);
-    if (!c->enabledCalled_) continue;
-    c->enabledCalled_ = false;
-    guarded(log_, *c, "onDisable", [&] { c->onDisable(); });
-  }
-  for (Component* c : list)
-    if (c->awoken_) guarded(log_, *c, "onDestroy", [&] { c->onDestroy(); });
+  destroyComponentsNow(list);
   object.markDestroyedTree();
   if (object.parent_) {
     std::erase(object.parent_->children_, keep);
@@ -421,7 +419,7 @@ void World::replaceRoom(std::vector<std::shared_ptr<SceneObject>> roots) {
   auto old = roomRoots_;
   for (auto& r : old) destroyNow(*r);
   roomRoots_.clear();
-  tweens_.update(0.0f, 0.0f);  // drops the tweens of the old room
+  tweens_.dropOrphans();
   for (auto& r : roots) {
     r->setWorld(this);
     roomRoots_.push_back(r);

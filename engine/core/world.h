@@ -178,6 +178,8 @@ class World {
   void wake(const std::vector<Component*>& list);
   void runStarts();
   void runUpdates(bool fixed);
+  void disableNow(Component& c);
+  void destroyComponentsNow(const std::vector<Component*>& list);
   void destroyNow(SceneObject& object);
   void destroyComponentNow(Component& c);
   void collectActive(std::vector<Component*>& out) const;

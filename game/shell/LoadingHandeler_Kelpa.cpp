@@ -111,10 +111,8 @@ void LoadingHandeler_Kelpa::CallToNextScene() {
 
 engine::Sequence LoadingHandeler_Kelpa::DeleteExtraAsset() {
   auto& rooms = world().rooms();
-  if (sceneUnloking == SceneUnlocking::FromSceneIndex)
-    rooms.unloadAsync(sceneIndex);
-  else
-    rooms.unloadAsync(sceneName);
+  // No unload request: a room is replaced whole, so the one addressed like the load is not open
+  // yet, and this loading room goes by itself when the next one activates.
   // Garbage collection: everything is reference-counted, nothing waits to be collected.
   if (loadFailed()) co_return;
   sceneToLoad->allowActivation = true;

@@ -7,7 +7,7 @@
 namespace game {
 
 void reloadscene::reload() {
-  world().rooms().open(world().rooms().activeIndex());
+  world().rooms().reload();
 }
 
 void reloadscene::reset_item() {

@@ -131,7 +131,7 @@ TEST_F(Tweening, RoomsNamePathsByMarkerObjects) {
   EXPECT_NEAR(o.position().x, 2, 1e-3);
   EXPECT_NEAR(o.position().y, 2, 1e-3);
   holder.setActive(false);
-  EXPECT_EQ(world.tweens().findPath("shelf"), nullptr) << "the path leaves with its object";
+  EXPECT_EQ(world.tweens().namedPath("shelf"), nullptr) << "the path leaves with its object";
 }
 
 TEST_F(Tweening, ATweenEndsWithItsObject) {
