@@ -438,6 +438,50 @@ mixat "${fan[@]}"
 "${SOX[@]}" "$T/fanfare.wav" "$T/fanfaref.wav" lowpass 1600 lowpass 2500
 finish "$T/fanfaref.wav" achievement
 
+# ---------------------------------------------------------------- maternity ward
+# monitor_beep: one soft heartbeat beep and a rest; it loops while the monitor runs.
+swell "$T/beep_tone.wav" 0.12 0.01 0.04 sine 988
+gen "$T/beep_rest.wav" synth 0.68 sine 440 vol 0
+"${SOX[@]}" "$T/beep_tone.wav" "$T/beep_rest.wav" "$T/monitor_beep.wav"
+finish "$T/monitor_beep.wav" monitor_beep
+# tap_water: water running into a basin; it loops while the tap is on.
+slice "$T/run.wav" "$T/pink.wav" 1.0 1.6 0.05 0.05 lowpass 2200 highpass 300 tremolo 9 25
+finish "$T/run.wav" tap_water
+# rattle: a baby's rattle shaken three times.
+rattle=("$T/rattle.wav")
+i=0
+for r in 0:0.05 0.04:0.3 0.16:0.05 0.2:0.4 0.33:0.05 0.37:0.5; do
+  slice "$T/rt$i.wav" "$T/pink.wav" "$(calc "3.0 + ${r#*:}")" 0.05 0.002 0.04 highpass 2500 lowpass 7000
+  rattle+=(0.8 "$T/rt$i.wav" "${r%%:*}")
+  i=$((i + 1))
+done
+mixat "${rattle[@]}"
+finish "$T/rattle.wav" rattle
+# chimes OUT STEP LEN DECAY NOTE... — soft bells one after the other, STEP seconds apart.
+chimes() {
+  local dst=$1 step=$2 len=$3 decay=$4 i=0 parts=()
+  shift 4
+  for note in "$@"; do
+    bell "$dst.$i.wav" "$(hz "$note")" "$len" "$decay"
+    parts+=(0.8 "$dst.$i.wav" "$(calc "$i * $step")")
+    i=$((i + 1))
+  done
+  mixat "$dst" "${parts[@]}"
+}
+# chime: a music-box twinkle for the cradle toys.
+chimes "$T/chime.wav" 0.12 0.7 1.4 G5 B5 D6
+finish "$T/chime.wav" chime
+# rustle: leaves brushing against each other.
+slice "$T/rustle.wav" "$T/pink.wav" 3.3 0.35 0.05 0.2 highpass 1500 lowpass 6000 tremolo 22 70
+finish "$T/rustle.wav" rustle
+# cradle: a gentle wooden creak as the cradles start to rock.
+swell "$T/rock.wav" 0.5 0.1 0.25 triangle 200:240
+"${SOX[@]}" "$T/rock.wav" "$T/rockf.wav" tremolo 18 60 lowpass 900
+finish "$T/rockf.wav" cradle
+# newborn: a little lullaby phrase when the curtain opens on the baby.
+chimes "$T/newborn.wav" 0.2 0.9 1.8 C5 E5 G5 E5 C6
+finish "$T/newborn.wav" newborn
+
 # ---------------------------------------------------------------- music loop
 
 # 8 bars of 4/4 at 100 bpm (C G Am F | C G F G), 19.2 s. Note lengths are whole samples
