@@ -1,5 +1,7 @@
 #include "game/shell/LoadingHandeler_Kelpa.h"
 
+#include <utility>
+
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "game/services/AssignAdIds_Kelpa.h"
@@ -45,6 +47,10 @@ void LoadingHandeler_Kelpa::onEnable() {
 
 void LoadingHandeler_Kelpa::start() {
   AssignAdIds_Kelpa::hideBannerIfAny();
+  if (!nextSceneName.empty()) {
+    sceneUnloking = SceneUnlocking::FromSceneString;
+    sceneName = std::exchange(nextSceneName, {});
+  }
   if (slider) {
     // A room file cannot name an image's type (the key names the component), so the bar says it.
     slider->type = engine::Image::Type::Filled;

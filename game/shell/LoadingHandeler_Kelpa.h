@@ -28,6 +28,9 @@ class LoadingHandeler_Kelpa : public engine::Component {
   engine::Ref<engine::Button> loadingButton;
   std::shared_ptr<engine::RoomLoad> sceneToLoad;
   float progress = 0.0f;
+  // A room-change control's target for the next loading screen that starts: it takes the place
+  // of the screen's own target once, so one loading room serves every way through the hospital.
+  static inline std::string nextSceneName;
 
   void onEnable() override;
   void start() override;
