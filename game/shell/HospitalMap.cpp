@@ -12,6 +12,8 @@
 namespace game {
 
 namespace {
+constexpr const char* kModalTag = "ModalPanel";
+
 void setPicking(bool on) {
   // While the map covers the room, a press on it must not also pick up what lies below.
   if (auto* controller = DragAndDropOberin::Instance()) controller->setEnabled(on);
@@ -20,16 +22,19 @@ void setPicking(bool on) {
 
 void HospitalMap::update() {
   auto& rooms = world().rooms();
-  if (rooms.changes() == roomChanges_ && shownFor_ == rooms.activeName()) return;
-  roomChanges_ = rooms.changes();
-  showFor(rooms.activeName());
+  if (rooms.changes() != roomChanges_ || shownFor_ != rooms.activeName()) {
+    roomChanges_ = rooms.changes();
+    showFor(rooms.activeName());
+  }
+  // It steps aside while any panel is open in front of play (its own map panel too).
+  if (mapButton) mapButton->setActive(inRing_ && !world().findWithTag(kModalTag));
 }
 
 void HospitalMap::showFor(const std::string& room) {
   shownFor_ = room;
   if (panel) panel->setActive(false);
   clearButtons();
-  if (mapButton) mapButton->setActive(HospitalRing::find(HospitalRing::rooms(world()), room) >= 0);
+  inRing_ = HospitalRing::find(HospitalRing::rooms(world()), room) >= 0;
 }
 
 void HospitalMap::clearButtons() {

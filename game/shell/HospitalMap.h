@@ -10,7 +10,8 @@ namespace game {
 
 // The map of the hospital, on the overlay that stays across rooms: its button opens a panel with
 // one picture button for every room of the hospital ring, so a child who cannot read can go
-// anywhere. The button shows only in rooms that are in the ring.
+// anywhere. The button shows only in rooms that are in the ring, while no panel ("ModalPanel") is
+// open.
 class HospitalMap : public engine::Component {
  public:
   engine::Ref<engine::SceneObject> mapButton;
@@ -32,6 +33,7 @@ class HospitalMap : public engine::Component {
   void clearButtons();
   std::string shownFor_;  // the room the button was last shown or hidden for
   int roomChanges_ = -1;
+  bool inRing_ = false;
 };
 
 }  // namespace game

@@ -192,6 +192,7 @@ TEST_F(HospitalWay, MapShowsOnePictureButtonPerRoomAndMarksWhereTheChildIs) {
   EXPECT_FALSE(demo->findChild("Here")->activeSelf());
   EXPECT_EQ(demo->findChild("Picture")->getComponent<Image>()->sprite.source, "svg:map/garden.svg");
   EXPECT_FALSE(game::DragAndDropOberin::Instance()->enabled()) << "the map is in front of play";
+  EXPECT_FALSE(mapButton->activeSelf()) << "steps aside while a panel is open";
 
   // Opening it again builds the buttons afresh, never twice over.
   map->CloseMap();
@@ -203,6 +204,7 @@ TEST_F(HospitalWay, MapShowsOnePictureButtonPerRoomAndMarksWhereTheChildIs) {
   tap(*world, *world->find("Map_2-Reception"));
   EXPECT_FALSE(map->panel->activeSelf()) << "the room the child is in: the map just closes";
   EXPECT_EQ(world->rooms().activeName(), "2-Reception");
+  EXPECT_TRUE(mapButton->activeSelf());
 
   tap(*world, *mapButton);
   tap(*world, *world->find("Map_50-Corridor"));
