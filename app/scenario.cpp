@@ -367,6 +367,7 @@ class Scenario::Runner {
     return true;
   }
   bool exec(const Call& a) {
+    static constexpr std::string_view kCaller = "scenario call";
     auto target = a.target.resolve(world_, why_);
     if (!target) return false;
     if (!target->object) {
@@ -416,10 +417,12 @@ class Scenario::Runner {
         }
       }
     }
+    // What the operation itself does wrong is logged, not a failed step: a script's guard would
+    // carry on too.
     if (a.component.empty())
-      o.sendMessage(a.op, arg);
+      o.sendMessage(a.op, arg, kCaller);
     else
-      world_.guard(a.component + "." + a.op + " on '" + o.path() + "'", [&] { op->call(*c, arg); });
+      engine::Registry::call(kCaller, *c, a.op, arg);
     return true;
   }
   bool exec(const Load& a) {

@@ -426,12 +426,13 @@ void ClipPlayback::advance(SceneObject& target, float dt) {
   auto fire = [&](float from, float to, bool inclusive) {
     for (const auto& e : playing->events) {
       if (e.time < from || e.time > to || (!inclusive && e.time == from)) continue;
-      const int receivers = target.sendMessage(e.op, eventArg(e.arg));
+      const std::string caller = "animation event of clip '" + playing->name + "'";
+      const int receivers = target.sendMessage(e.op, eventArg(e.arg), caller);
       if (receivers == 0 && world &&
           std::find(unanswered.begin(), unanswered.end(), e.op) == unanswered.end()) {
         unanswered.push_back(e.op);
-        world->log().error("animation event '" + e.op + "' of clip '" + playing->name + "' on '" +
-                           target.path() + "': no component has this operation");
+        world->log().error(Registry::callReport(caller, {}, e.op, &target,
+                                                "no component with operation '" + e.op + "'"));
       }
       if (generation != gen || !target.activeInHierarchy()) return false;
     }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "engine/core/world.h"
+
 namespace engine {
 
 namespace {
@@ -104,6 +106,107 @@ std::vector<const TypeInfo*> Registry::all() const {
   for (const auto& [n, info] : byName_) out.push_back(info.get());
   return out;
 }
+
+// ---- Calling an operation by name --------------------------------------------------------------
+
+namespace {
+
+Log* logOf(const SceneObject& o) {
+  World* w = o.world();
+  return w ? &w->log() : nullptr;
+}
+
+Registry::CallResult runOp(std::string_view caller, Component& c, const OpInfo& info,
+                           const OpArgFor& arg) {
+  Log* log = logOf(c.object());
+  auto run = [&] { info.call(c, arg ? arg(info) : OpArg{}); };
+  if (!log) {
+    run();
+    return Registry::CallResult::Called;
+  }
+  try {
+    run();
+    return Registry::CallResult::Called;
+  } catch (const std::exception& e) {
+    log->error(Registry::callReport(caller, c.typeName(), info.name, &c.object(), e.what()));
+    return Registry::CallResult::Failed;
+  }
+}
+
+}  // namespace
+
+std::string Registry::callReport(std::string_view caller, std::string_view type,
+                                 std::string_view op, const SceneObject* object,
+                                 std::string_view what) {
+  std::string out(caller);
+  out.append(": ").append(type.empty() ? "*" : type).append(".").append(op).append(" on ");
+  if (object)
+    out.append("'").append(object->path()).append("'");
+  else
+    out.append("(no object)");
+  return out.append(": ").append(what);
+}
+
+Registry::CallResult Registry::call(std::string_view caller, Component& c, std::string_view op,
+                                    const OpArg& arg) {
+  return call(caller, c, op, [&arg](const OpInfo&) { return arg; });
+}
+
+Registry::CallResult Registry::call(std::string_view caller, Component& c, std::string_view op,
+                                    const OpArgFor& arg) {
+  const TypeInfo* type = c.typeInfo();
+  const OpInfo* info = type ? type->op(op) : nullptr;
+  if (!info) {
+    if (Log* log = logOf(c.object()))
+      log->error(
+          callReport(caller, c.typeName(), op, &c.object(),
+                     std::string(c.typeName()) + " has no operation '" + std::string(op) + "'"));
+    return CallResult::Missing;
+  }
+  // Held strongly: the operation may destroy what it is called on.
+  auto keep = c.shared_from_this();
+  return runOp(caller, c, *info, arg);
+}
+
+int Registry::callOn(std::string_view caller, SceneObject& object, std::string_view component,
+                     std::string_view op, const OpArgFor& arg, bool reportMissing) {
+  // Held strongly: an operation may add or remove components, or destroy the object.
+  const auto keep = object.shared_from_this();
+  const auto comps = object.components();
+  std::vector<std::pair<std::shared_ptr<Component>, const OpInfo*>> calls;
+  bool typeFound = false;
+  for (const auto& c : comps) {
+    if (c->isDestroyed()) continue;
+    if (!component.empty() && c->typeName() != component) continue;
+    const TypeInfo* type = c->typeInfo();
+    const OpInfo* info = type ? type->op(op) : nullptr;
+    if (!component.empty()) {
+      typeFound = true;
+      if (info) calls.emplace_back(c, info);
+      break;
+    }
+    if (info) calls.emplace_back(c, info);
+  }
+  if (calls.empty()) {
+    if (!reportMissing) return 0;
+    if (Log* log = logOf(object)) {
+      std::string what;
+      if (component.empty())
+        what = "no component with operation '" + std::string(op) + "'";
+      else if (!typeFound)
+        what = "no component " + std::string(component);
+      else
+        what = std::string(component) + " has no operation '" + std::string(op) + "'";
+      log->error(callReport(caller, component, op, &object, what));
+    }
+    return 0;
+  }
+  for (const auto& [c, info] : calls)
+    if (!c->isDestroyed()) runOp(caller, *c, *info, arg);
+  return static_cast<int>(calls.size());
+}
+
+// ---- Declared types -----------------------------------------------------------------------------
 
 const FieldInfo* TypeInfo::field(std::string_view n) const {
   for (const auto& f : fields)

@@ -87,8 +87,35 @@ class TypeInfo {
   Json schema() const;
 };
 
+// The argument for the operation found: a fixed argument written in a file (a button's) is
+// converted to the kind that operation takes.
+using OpArgFor = std::function<OpArg(const OpInfo&)>;
+
 class Registry {
  public:
+  // ---- Calling an operation by name ----
+  // Every call by name goes through these three (messages, delayed and repeating calls, tween
+  // completions, button bindings, animation events, the scenario's call step): the operation is
+  // looked up on the component's declared type, a missing one is reported, a failure (making the
+  // argument or running the operation) is caught, and every report is one line in the log of the
+  // object's world:
+  //   "<caller>: <Type>.<op> on '<object path>': <what went wrong>"
+  // (the lifecycle hooks report their failures in the same form). Outside a world nothing is
+  // reported and a failure propagates.
+  enum class CallResult { Called, Missing, Failed };
+  static CallResult call(std::string_view caller, Component& component, std::string_view op,
+                         const OpArg& arg = {});
+  static CallResult call(std::string_view caller, Component& component, std::string_view op,
+                         const OpArgFor& arg);
+  // On the object's components: the first of type `component`, or, when that is empty, every one
+  // whose type has `op`. Returns how many were called; when none was and `reportMissing`, that
+  // is reported.
+  static int callOn(std::string_view caller, SceneObject& object, std::string_view component,
+                    std::string_view op, const OpArgFor& arg, bool reportMissing);
+  // The report line itself, for callers that report on their own terms (once only, say).
+  static std::string callReport(std::string_view caller, std::string_view type, std::string_view op,
+                                const SceneObject* object, std::string_view what);
+
   // The registry with every declared type; runs the declarations (and applies their bases) on
   // first use. Everything but the declarations goes through this.
   static Registry& instance();

@@ -191,23 +191,9 @@ Component* SceneObject::getComponent(std::string_view typeName) const {
   return nullptr;
 }
 
-int SceneObject::sendMessage(std::string_view op, const OpArg& arg) {
-  int handled = 0;
-  // A copy: the operation may add or remove components.
-  const auto comps = components_;
-  for (const auto& c : comps) {
-    if (c->isDestroyed()) continue;
-    const TypeInfo* type = c->typeInfo();
-    const OpInfo* info = type ? type->op(op) : nullptr;
-    if (!info) continue;
-    ++handled;
-    if (world_) {
-      world_->guard(std::string(type->name) + "." + std::string(op), [&] { info->call(*c, arg); });
-    } else {
-      info->call(*c, arg);
-    }
-  }
-  return handled;
+int SceneObject::sendMessage(std::string_view op, const OpArg& arg, std::string_view caller) {
+  return Registry::callOn(
+      caller, *this, {}, op, [&arg](const OpInfo&) { return arg; }, false);
 }
 
 void SceneObject::markDestroyedTree() {

@@ -120,9 +120,9 @@ class SceneObject : public Lifetime, public std::enable_shared_from_this<SceneOb
   }
   Component* getComponent(std::string_view typeName) const;
 
-  // Calls the named operation on every component of this object that declares it.
-  // Returns the number of components that had it.
-  int sendMessage(std::string_view op, const OpArg& arg = {});
+  // Calls the named operation on every component of this object that declares it (failures are
+  // reported in the name of `caller`). Returns the number of components that had it.
+  int sendMessage(std::string_view op, const OpArg& arg = {}, std::string_view caller = "message");
 
  private:
   friend class World;

@@ -196,24 +196,15 @@ void Scheduler::runFrame(const Time& time) {
       continue;
     }
     const std::string op = invocations_[i].op;
-    if (invocations_[i].interval >= 0.0) {
+    const bool repeating = invocations_[i].interval >= 0.0;
+    if (repeating) {
       invocations_[i].at += std::max(invocations_[i].interval, 1e-3);
     } else {
       invocations_[i].cancelled = true;
     }
-    const TypeInfo* type = owner->typeInfo();
-    const OpInfo* info = type ? type->op(op) : nullptr;
-    if (!info) {
-      log_.error("delayed call: " + std::string(owner->typeName()) + " has no operation '" + op +
-                 "'");
+    if (Registry::call(repeating ? "repeating call" : "delayed call", *owner, op) ==
+        Registry::CallResult::Missing)
       invocations_[i].cancelled = true;
-      continue;
-    }
-    try {
-      info->call(*owner, {});
-    } catch (const std::exception& ex) {
-      log_.error("delayed call " + op + " failed: " + ex.what());
-    }
   }
   --depth_;
   if (depth_ == 0) compact();

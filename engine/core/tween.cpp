@@ -321,18 +321,7 @@ void Tweens::complete(Tween& t) {
   if (!t.completeOp.empty()) {
     auto target = t.completeTarget.lock();
     if (!target || target->isDestroyed()) return;
-    const TypeInfo* type = target->typeInfo();
-    const OpInfo* op = type ? type->op(t.completeOp) : nullptr;
-    if (!op) {
-      log_.error("tween completion: " + std::string(target->typeName()) + " has no operation '" +
-                 t.completeOp + "'");
-      return;
-    }
-    try {
-      op->call(*target, {});
-    } catch (const std::exception& ex) {
-      log_.error("tween completion " + t.completeOp + " failed: " + ex.what());
-    }
+    Registry::call("tween completion", *target, t.completeOp);
   }
 }
 

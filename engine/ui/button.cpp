@@ -8,14 +8,6 @@ namespace engine {
 
 namespace {
 
-// "Canvas/Menu:MainMenu.Open(2)", for error lines.
-std::string describeBinding(const Binding& b) {
-  std::string out = b.target ? b.target->path() : std::string("(no target)");
-  out += ":" + (b.component.empty() ? std::string("*") : b.component) + "." + b.op;
-  out += "(" + (b.arg.is_null() ? std::string() : b.arg.dump()) + ")";
-  return out;
-}
-
 OpArg bindingArg(World& world, const Json& arg, ArgKind kind) {
   if (kind != ArgKind::Object || arg.is_null()) return argFromJson(arg, kind);
   if (!arg.is_string()) throw FieldError("expected an object path, found " + arg.dump());
@@ -26,42 +18,16 @@ OpArg bindingArg(World& world, const Json& arg, ArgKind kind) {
 
 }  // namespace
 
-void callBinding(World& world, const Binding& binding, std::string_view context) {
-  const std::string where = std::string(context) + ": binding " + describeBinding(binding);
+void callBinding(World& world, const Binding& binding, std::string_view caller) {
   SceneObject* target = binding.target.get();
   if (!target) {
-    world.log().error(where + ": the target object is missing");
+    world.log().error(Registry::callReport(caller, binding.component, binding.op, nullptr,
+                                           "the target object is missing"));
     return;
   }
-  // Held strongly: an operation may destroy what it is called on.
-  std::vector<std::pair<std::shared_ptr<Component>, const OpInfo*>> calls;
-  for (const auto& c : target->components()) {
-    if (c->isDestroyed()) continue;
-    if (!binding.component.empty() && c->typeName() != binding.component) continue;
-    const TypeInfo* type = c->typeInfo();
-    const OpInfo* op = type ? type->op(binding.op) : nullptr;
-    if (!binding.component.empty()) {
-      if (!op) {
-        world.log().error(where + ": " + binding.component + " has no operation '" + binding.op +
-                          "'");
-        return;
-      }
-      calls.emplace_back(c, op);
-      break;
-    }
-    if (op) calls.emplace_back(c, op);
-  }
-  if (calls.empty()) {
-    world.log().error(where + ": '" + target->path() + "' has no " +
-                      (binding.component.empty() ? "component with operation '" + binding.op + "'"
-                                                 : "component " + binding.component));
-    return;
-  }
-  for (const auto& [component, op] : calls) {
-    world.guard(where, [&, c = component.get(), o = op] {
-      o->call(*c, bindingArg(world, binding.arg, o->arg));
-    });
-  }
+  Registry::callOn(
+      caller, *target, binding.component, binding.op,
+      [&](const OpInfo& op) { return bindingArg(world, binding.arg, op.arg); }, true);
 }
 
 void Button::click() {

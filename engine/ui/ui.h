@@ -118,8 +118,8 @@ class UiSystem : public System {
 };
 
 // Calls one binding: used by buttons and by anything else that binds operations in room files.
-// Errors (no target, unknown component or operation, an argument that does not fit) are logged
-// with `context` and the binding, and the game carries on.
-void callBinding(World& world, const Binding& binding, std::string_view context = "binding");
+// Errors (no target, unknown component or operation, an argument that does not fit, a failure)
+// are reported as Registry::call does, in the name of `caller`, and the game carries on.
+void callBinding(World& world, const Binding& binding, std::string_view caller = "binding");
 
 }  // namespace engine

@@ -76,6 +76,12 @@ expect 2 "argument {\"x\":1} does not fit" -- --headless --script "$(script bada
   '{"steps": [{"call": {"target": "#Lamp", "component": "ObjectActions", "op": "OpenRoom", "arg": {"x": 1}}}]}')"
 expect 2 "ObjectActions.Quit takes no argument" -- --headless --script "$(script quitarg \
   '{"steps": [{"call": {"target": "#Lamp", "component": "ObjectActions", "op": "Quit", "arg": 1}}]}')"
+# An operation that fails is logged in the one form of calls by name; the run carries on.
+expect 0 "" -- --headless --script "$(script callfails '{"steps": [
+  {"call": {"target": "#Lamp", "component": "ObjectActions", "op": "Show"}},
+  {"call": {"target": "#Lamp", "op": "Hide"}},
+  {"expect": [{"log": "scenario call: ObjectActions.Show on '"'"'Lamp'"'"': Show: no object given"},
+              {"log": "scenario call: ObjectActions.Hide on '"'"'Lamp'"'"': Hide: no object given"}]}]}')"
 expect 2 "count must be a whole number" -- --headless \
   --script "$(script badcount '{"steps": [{"expect": {"log": "x", "count": -1}}]}')"
 

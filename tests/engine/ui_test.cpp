@@ -310,10 +310,11 @@ TEST_F(UiScene, BadBindingsAreLoggedAndTheRestStillRun) {
     const char* logged;
   };
   const std::vector<Bad> cases = {
-      {binding(a, "UiProbe", "Nope"), "Canvas/A:UiProbe.Nope(): UiProbe has no operation 'Nope'"},
-      {binding(a, "Ghost", "Hit"), "'Canvas/A' has no component Ghost"},
-      {binding(a, "", "Nope"), "'Canvas/A' has no component with operation 'Nope'"},
-      {Binding{{}, "UiProbe", "Hit", nullptr}, "(no target):UiProbe.Hit(): the target object"},
+      {binding(a, "UiProbe", "Nope"),
+       "UiProbe.Nope on 'Canvas/A': UiProbe has no operation 'Nope'"},
+      {binding(a, "Ghost", "Hit"), "Ghost.Hit on 'Canvas/A': no component Ghost"},
+      {binding(a, "", "Nope"), "*.Nope on 'Canvas/A': no component with operation 'Nope'"},
+      {Binding{{}, "UiProbe", "Hit", nullptr}, "UiProbe.Hit on (no object): the target object"},
       {binding(a, "UiProbe", "Pick", "Canvas/Missing"), "no object at 'Canvas/Missing'"},
       {binding(a, "UiProbe", "HitBy", "three"), "does not fit"},
       {binding(a, "UiProbe", "Fail"), "probe failed on purpose"},
