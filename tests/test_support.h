@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "engine/core/world.h"
@@ -50,5 +52,23 @@ class TempContent {
  private:
   std::filesystem::path dir_;
 };
+
+// What a grown-up reads in the parental gate's "What is six times seven?": 42 (-1 when the
+// question is not of that form).
+inline int parentalGateAnswer(const std::string& question) {
+  static const std::array<std::string, 10> words = {"zero", "one", "two",   "three", "four",
+                                                    "five", "six", "seven", "eight", "nine"};
+  std::istringstream in(question);
+  std::string what, is, a, times, b;
+  in >> what >> is >> a >> times >> b;
+  if (what != "What" || is != "is" || times != "times" || b.empty() || b.back() != '?') return -1;
+  b.pop_back();
+  int x = -1, y = -1;
+  for (int i = 0; i < 10; ++i) {
+    if (words[i] == a) x = i;
+    if (words[i] == b) y = i;
+  }
+  return x < 0 || y < 0 ? -1 : x * y;
+}
 
 }  // namespace test

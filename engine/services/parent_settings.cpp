@@ -15,6 +15,11 @@ namespace {
 constexpr std::uintmax_t kMaxFileBytes = 64 * 1024;
 constexpr int kMaxDepth = 8;
 
+// 0.8f as 0.8 in the file, not 0.800000011920929.
+double tidy(float v) {
+  return std::round(static_cast<double>(v) * 10000.0) / 10000.0;
+}
+
 float clamp01(float v) {
   return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
 }
@@ -95,8 +100,8 @@ void ParentSettings::onChange(std::function<void(const Values&)> listener) {
 }
 
 nlohmann::json ParentSettings::toJson() const {
-  nlohmann::json j = {{"musicVolume", values_.musicVolume},
-                      {"effectsVolume", values_.effectsVolume},
+  nlohmann::json j = {{"musicVolume", tidy(values_.musicVolume)},
+                      {"effectsVolume", tidy(values_.effectsVolume)},
                       {"mute", values_.mute},
                       {"adsOff", values_.adsOff},
                       {"analyticsOff", values_.analyticsOff}};
