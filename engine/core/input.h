@@ -30,6 +30,8 @@ class Input {
   bool keyPressed(const std::string& key) const;  // this frame, by name ("f1", "f11", "escape")
 
   bool multiTouchEnabled = true;
+  // The mouse pointer is drawn over the window (a script may hide it while it bites or drags).
+  bool cursorVisible = true;
 
   // Feeding: from window events or from tests. Events queue up and are applied at the start of the
   // next frame; a press and a release never land in the same frame, so a quick click is a frame of

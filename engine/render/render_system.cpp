@@ -167,6 +167,7 @@ struct RenderSystem::Impl {
   float frameMs = 0.0f;
   std::map<SDL_FingerID, int> fingers;  // SDL fingers to touch ids
   bool mouseHeld = false;
+  bool cursorShown = true;  // what SDL was last told
 
   // ---- Targets ----
 
@@ -921,6 +922,10 @@ void RenderSystem::lateFrame(float dt) {
 
 void RenderSystem::draw() {
   if (impl_->window) {
+    if (world_.input().cursorVisible != impl_->cursorShown) {
+      impl_->cursorShown = world_.input().cursorVisible;
+      SDL_ShowCursor(impl_->cursorShown ? SDL_ENABLE : SDL_DISABLE);
+    }
     impl_->render();
     impl_->present();
   } else if (impl_->drawEveryFrame) {
