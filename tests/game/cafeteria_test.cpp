@@ -211,6 +211,17 @@ TEST_F(CafeteriaRoom, TheJuicerSpinsTheJuiceWithItsSoundAndAnimatorWhileOn) {
   EXPECT_FALSE(cafe->JuicerSound->isPlaying());
 }
 
+TEST_F(CafeteriaRoom, EachSwitchingOnCreditsJuiceAndSwitchingOffNothing) {
+  cafe->JuicerBtnCliked();
+  EXPECT_FLOAT_EQ(w().store().getFloat("juice"), 10.0f);
+  w().runFor(0.5);
+  cafe->JuicerBtnCliked();
+  w().runFor(0.5);
+  EXPECT_FLOAT_EQ(w().store().getFloat("juice"), 10.0f);
+  juicerOnOff();
+  EXPECT_FLOAT_EQ(w().store().getFloat("juice"), 20.0f);
+}
+
 TEST_F(CafeteriaRoom, SwitchingOnAgainBeforeTheFlipEndsSkipsNoColour) {
   const std::vector<Sprite> colours = cafe->DiffertJuice;
   cafe->JuicerBtnCliked();

@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/store/store.h"
 #include "game/common/script_helpers.h"
+#include "game/rewards/AchievementUpdater.h"
 #include "game/services/AssignAdIds_Kelpa.h"
 #include "game/shell/SoundManager.h"
 
@@ -114,6 +115,7 @@ void Cafeteria::JuicerBtnCliked() {
       need(JuicerBtn, "JuicerBtn").setInteger("Click", 2);
       need(JuicerSound, "JuicerSound").stop();
     } else {
+      if (auto* achievements = AchievementUpdater::Instance.get()) achievements->Add("juice", 10.0f);
       need(JuicerSound, "JuicerSound").play();
       need(JuicerBtn, "JuicerBtn").setInteger("Click", 1);
       // On again before the last flip ended: that spin simply goes on, so no stop is counted

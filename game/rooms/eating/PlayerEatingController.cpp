@@ -10,6 +10,7 @@
 #include "game/characters/DragAndDropOberin.h"
 #include "game/characters/PlayerSittingController.h"
 #include "game/common/script_helpers.h"
+#include "game/rewards/AchievementUpdater.h"
 #include "game/shell/SoundManager.h"
 
 namespace game {
@@ -78,7 +79,7 @@ void PlayerEatingController::onTriggerEnter2D(engine::Collider2D& other) {
 }
 
 void PlayerEatingController::putOn(SceneObject& glasses) {
-  // AchievementUpdater credit "glasses" 25 comes with the achievements.
+  if (auto* achievements = AchievementUpdater::Instance.get()) achievements->Add("glasses", 25.0f);
   if (GlassesPositions.empty()) throw std::runtime_error("GlassesPositions is empty");
   RandPosForGlasses = world().random().range(0, static_cast<int>(GlassesPositions.size()));
   if (auto* drag = DragAndDropOberin::Instance()) drag->draggedObject = nullptr;
