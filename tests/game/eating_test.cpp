@@ -84,7 +84,8 @@ class Eating : public ::testing::Test {
   }
 
   World& w() { return *world; }
-  SceneObject& body(const std::string& name, Vec2 at, Vec2 size, const std::string& tag = "Untagged") {
+  SceneObject& body(const std::string& name, Vec2 at, Vec2 size,
+                    const std::string& tag = "Untagged") {
     auto& o = w().createObject(name);
     o.tag = tag;
     o.transform.localPosition = {at.x, at.y, 0.0f};
@@ -103,7 +104,8 @@ class Eating : public ::testing::Test {
     food.addComponent<DestroyEatable>();
     return food;
   }
-  // Held by the finger as far as the scripts can tell (no pointer, so the controller drops nothing).
+  // Held by the finger as far as the scripts can tell (no pointer, so the controller drops
+  // nothing).
   void carry(SceneObject& o) { drag->draggedObject = o.shared_from_this(); }
   void moveTo(SceneObject& o, Vec2 at, int frames = 2) {
     o.setPosition({at.x, at.y, 0.0f});
@@ -229,7 +231,8 @@ TEST_F(Eating, GlassesDroppedOnTheFaceAreWornAndSetOnASpot) {
     EXPECT_EQ((*image)->sprite.source, "svg:cafeteria/glasses4.svg");
     EXPECT_TRUE((*image)->enabled());
   }
-  const Vec3 spot = eater->GlassesPositions[static_cast<std::size_t>(eater->RandPosForGlasses)]->position();
+  const Vec3 spot =
+      eater->GlassesPositions[static_cast<std::size_t>(eater->RandPosForGlasses)]->position();
   EXPECT_NEAR(glasses.position().x, spot.x, 0.05f);
   EXPECT_NEAR(glasses.position().y, spot.y, 0.05f);
   EXPECT_FALSE(glasses.getComponent<BoxCollider2D>()->isTrigger);

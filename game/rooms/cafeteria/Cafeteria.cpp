@@ -115,7 +115,8 @@ void Cafeteria::JuicerBtnCliked() {
       need(JuicerBtn, "JuicerBtn").setInteger("Click", 2);
       need(JuicerSound, "JuicerSound").stop();
     } else {
-      if (auto* achievements = AchievementUpdater::Instance.get()) achievements->Add("juice", 10.0f);
+      if (auto* achievements = AchievementUpdater::Instance.get())
+        achievements->Add("juice", 10.0f);
       need(JuicerSound, "JuicerSound").play();
       need(JuicerBtn, "JuicerBtn").setInteger("Click", 1);
       // On again before the last flip ended: that spin simply goes on, so no stop is counted
