@@ -49,7 +49,7 @@ import -window root "$shots/cafeteria-w6-juice.png"
 check "the juice changed colour" cafeteria-w5-coffee.png cafeteria-w6-juice.png "$(region 1657 545 50 60)" more
 
 click_at 800 680  # bites out of the cake
-sleep 0.2
+sleep 0.6
 click_at 862 698
 sleep 0.5
 import -window root "$shots/cafeteria-w7-bites.png"
@@ -68,7 +68,7 @@ bun = obj["Canvas/ItemParent/Dough1"]
 assert field("Canvas/ItemParent/Dough1", "Image", "sprite") == "svg:cafeteria/bun.svg", bun
 assert field("Canvas/Room/Jug/Juice", "Image", "sprite") == "svg:cafeteria/juice_red.svg"
 assert not obj["Canvas/Room/Jug/JugCollider/Orange"]["activeSelf"], "the orange was squeezed"
-bites = [p for p in obj if p.endswith("DepthMask(Clone)")]
+bites = [o for o in d["objects"] if o["name"] == "DepthMask(Clone)"]
 assert len(bites) == 2, bites
 print("ok: the dump shows the bun, red juice, the orange squeezed and", len(bites), "bites")
 PY
