@@ -191,6 +191,21 @@ TEST_F(Eating, TheFoodIsEatenBiteByBiteAcrossVisitsAndFinishedAtItsLastBite) {
   EXPECT_FALSE(drag->draggingItem);
 }
 
+TEST_F(Eating, AFoodLetGoAtTheMouthIsNotEatenOnWhereItFalls) {
+  auto& food = sandwich();
+  carry(food);
+  moveTo(food, faceAt());
+  w().runFor(0.3);
+  drag->draggedObject = nullptr;  // the finger lets go
+  moveTo(food, {3.0f, -3.0f});
+  EXPECT_FALSE(food.getComponent<Animator>()->enabled());
+  EXPECT_EQ(lips(), kNormal);
+  const std::string bitten = sprite(food);
+  w().runFor(2.0);
+  EXPECT_EQ(sprite(food), bitten);
+  EXPECT_TRUE(food.activeSelf());
+}
+
 TEST_F(Eating, AFoodAtTheFaceOfACharacterInTheStripDoesNothing) {
   player->inPanel = true;
   auto& food = sandwich();

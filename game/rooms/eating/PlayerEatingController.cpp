@@ -69,6 +69,7 @@ void PlayerEatingController::onTriggerEnter2D(engine::Collider2D& other) {
       if (auto* sound = SoundManager::Instance.get()) sound->PlayObjectsSounds(kEatSound);
       eatSound(world()).play();
       animatorOf(food).setEnabled(true);
+      eating_ = food.shared_from_this();
       stopSequence(chew_);
       chew_ = startSequence(EatingAnim());
     }
@@ -99,7 +100,10 @@ void PlayerEatingController::putOn(SceneObject& glasses) {
 void PlayerEatingController::onTriggerExit2D(engine::Collider2D& other) {
   guard(*this, "OnTriggerExit2D", [this, &other] {
     SceneObject& food = other.object();
-    if (!chewing(food)) return;
+    // A food let go at the mouth falls away: it is not eaten on by itself where it lands.
+    const bool letGo = !dragged() && eating_ == &food;
+    if (!chewing(food) && !letGo) return;
+    eating_ = nullptr;
     animatorOf(food).setEnabled(false);
     eatSound(world()).stop();
     stopChewing();

@@ -47,6 +47,7 @@ class PlayerEatingController : public engine::Component {
   void setLips(const engine::Sprite& sprite);
   void stopChewing();
   engine::SequenceHandle chew_;
+  engine::Ref<engine::SceneObject> eating_;  // the food whose animation this face started
 };
 
 }  // namespace game
