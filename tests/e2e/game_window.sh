@@ -26,13 +26,13 @@ wait_colour 1140 495 FFF0C9 "the reception after play"
 sleep 1.0
 import -window root "$shots/game-3-reception.png"
 
-drag 1240 597 900 840  # the apple, from the desk to the floor
+drag 615 378 900 840  # the apple, from the top of the fridge to the floor
 sleep 1.5
 import -window root "$shots/game-4-dropped.png"
 
-check "the apple left the desk" game-3-reception.png game-4-dropped.png "$(region 1240 597 90 90)" more
+check "the apple left the fridge" game-3-reception.png game-4-dropped.png "$(region 615 378 90 90)" more
 check "the apple lies on the floor" game-3-reception.png game-4-dropped.png "$(region 900 840 140 160)" more
-check "the door stayed" game-3-reception.png game-4-dropped.png "$(region 760 660 180 300)" same
+check "the door stayed" game-3-reception.png game-4-dropped.png "$(region 290 710 150 280)" same
 
 if stop_game && ! python3 - "$shots/game-final.json" <<'PY'; then
 import json, sys
