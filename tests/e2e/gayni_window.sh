@@ -13,7 +13,7 @@ shots=${2:?shots dir}
 start_game --room 2-Reception --dump "$shots/gayni-final.json"
 wait_colour 1140 495 FFF0C9 "the reception"
 sleep 0.5
-read -r px py < <(at 1810 710)  # the reception's right arrow
+read -r px py < <(at 1810 870)  # the reception's right arrow
 xdotool mousemove --sync "$px" "$py" click 1
 wait_colour 960 1040 FFD8C8 "the loading screen"
 sleep 7
