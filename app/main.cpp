@@ -12,6 +12,7 @@
 #include "engine/core/content_dir.h"
 #include "engine/core/world.h"
 #include "engine/render/render_system.h"
+#include "engine/render/window_events.h"
 #include "engine/store/data_dir.h"
 #include "engine/store/store.h"
 
@@ -72,10 +73,14 @@ class HeadlessDriver : public app::FrameDriver {
 class WindowDriver : public app::FrameDriver {
  public:
   WindowDriver(engine::World& world, engine::RenderSystem& render, bool fixedSteps)
-      : world_(world), render_(render), fixed_(fixedSteps), last_(Clock::now()), next_(last_) {}
+      : world_(world),
+        events_(world, render),
+        fixed_(fixedSteps),
+        last_(Clock::now()),
+        next_(last_) {}
 
   bool frame() override {
-    if (world_.quitRequested() || !render_.pollEvents()) return false;
+    if (world_.quitRequested() || !events_.poll()) return false;
     const auto now = Clock::now();
     const float real = std::chrono::duration<float>(now - last_).count();
     last_ = now;
@@ -99,7 +104,7 @@ class WindowDriver : public app::FrameDriver {
   }
 
   engine::World& world_;
-  engine::RenderSystem& render_;
+  engine::WindowEvents events_;
   bool fixed_;
   Clock::time_point last_;
   Clock::time_point next_;

@@ -676,7 +676,7 @@ void AnimationSystem::dump(Json& out) const {
   out["animations"] = std::move(animations);
 }
 
-SUNNY_SYSTEM(AnimationSystem, 400);
+SUNNY_SYSTEM(AnimationSystem, Animation);
 
 SUNNY_REGISTER(Animation) {
   describe<Animation>("Animation")

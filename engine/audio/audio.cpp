@@ -327,7 +327,7 @@ void AudioSource::onDestroy() {
   if (auto* audio = world().system<AudioSystem>()) audio->release(*this);
 }
 
-SUNNY_SYSTEM(AudioSystem, 300);
+SUNNY_SYSTEM(AudioSystem, Audio);
 
 SUNNY_REGISTER(AudioSource) {
   describeEnum<AudioSource::Group>("AudioSource.Group", {{"Effects", 0}, {"Music", 1}});

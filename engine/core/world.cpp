@@ -13,8 +13,8 @@ namespace engine {
 
 namespace {
 
-std::multimap<int, SystemFactory>& systemFactories() {
-  static std::multimap<int, SystemFactory> map;
+std::multimap<SystemOrder, SystemFactory>& systemFactories() {
+  static std::multimap<SystemOrder, SystemFactory> map;
   return map;
 }
 
@@ -56,7 +56,7 @@ class WorldCopyContext : public CopyContext {
 
 }  // namespace
 
-void registerSystem(int order, SystemFactory factory) {
+void registerSystem(SystemOrder order, SystemFactory factory) {
   systemFactories().emplace(order, factory);
 }
 

@@ -57,12 +57,23 @@ class System {
   World& world_;
 };
 
-// Subsystems register themselves once; every world makes one of each, in order.
+// The order of the systems, declared here once: every world makes one of each in this order, and
+// each frame hook (beginFrame, fixedStep, lateFrame, draw, endFrame) visits them in it.
+enum class SystemOrder {
+  UiEvents,      // the press goes to the UI first: a button under the finger takes it
+  ParentalGate,  // the parents' gate; it builds and closes its panel at the end of the frame
+  Physics,       // then to the collider under it; contacts on every physics tick
+  Audio,         // sources started by anything above during the frame
+  Animation,     // after tweens, so a clip has the last word on what it animates
+  Drawing,       // last: the picture of everything the others left
+};
+
+// Subsystems register themselves once, naming their place in SystemOrder.
 using SystemFactory = std::unique_ptr<System> (*)(World&);
-void registerSystem(int order, SystemFactory factory);
+void registerSystem(SystemOrder order, SystemFactory factory);
 #define SUNNY_SYSTEM(Type, Order)                                                             \
   [[maybe_unused]] static const bool SUNNY_REGISTER_CAT(sunnySystem_, Type) =                 \
-      (::engine::registerSystem(Order,                                                        \
+      (::engine::registerSystem(::engine::SystemOrder::Order,                                 \
                                 [](::engine::World& w) -> std::unique_ptr<::engine::System> { \
                                   return std::make_unique<Type>(w);                           \
                                 }),                                                           \

@@ -11,7 +11,8 @@
 namespace engine {
 
 // Draws the world: canvases and sprite renderers, letterboxed 16:9 into the window (or into an
-// off-screen software target in headless runs), and turns window events into Input.
+// off-screen software target in headless runs). The window's events are WindowEvents' work
+// (window_events.h).
 // Order: the camera's background, then world sprite renderers by sortingOrder (ties in hierarchy
 // order) and world particle systems, then every root canvas by sortingOrder, each depth-first in
 // hierarchy order (the last child on top), then the inspector.
@@ -25,9 +26,8 @@ class RenderSystem : public System {
   bool isOpen() const;
   void setFullscreen(bool on);
   bool fullscreen() const;
-  // Feeds window events into the world's input, converting window pixels to reference pixels.
-  // Handles F11 (full screen) and F1 (inspector) itself. False when the window was closed.
-  bool pollEvents();
+  bool hasWindow() const;   // false headless or when drawing fell back to an off-screen picture
+  Vec2 windowSize() const;  // in window points (high-density displays have more pixels)
   // Writes the last drawn frame as PNG; false (with a logged error) when it cannot.
   bool screenshot(const std::filesystem::path& file);
   // Draws now, outside the frame (for a screenshot right after a room change).

@@ -127,7 +127,7 @@ void GatedAction::Ask() {
   });
 }
 
-SUNNY_SYSTEM(ParentalGate, 60);
+SUNNY_SYSTEM(ParentalGate, ParentalGate);
 
 SUNNY_REGISTER(ParentalGate) {
   describe<ParentalGatePanel>("ParentalGatePanel")

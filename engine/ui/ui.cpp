@@ -300,6 +300,6 @@ void UiSystem::lateFrame(float /*dt*/) {
   }
 }
 
-SUNNY_SYSTEM(UiSystem, 50);
+SUNNY_SYSTEM(UiSystem, UiEvents);
 
 }  // namespace engine

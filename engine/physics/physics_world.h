@@ -1,0 +1,268 @@
+#pragma once
+
+// The Box2D world behind PhysicsSystem and its bookkeeping, shared by the physics files only:
+// physics_bodies.cpp (bodies and colliders kept in line with the scene), physics_contacts.cpp
+// (touches compared tick to tick and delivered), physics_queries.cpp (rays and points),
+// physics_pointer.cpp (the pointer on colliders), physics_components.cpp (the components).
+
+#include <box2d/box2d.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/physics.h"
+
+namespace engine {
+
+namespace physics_detail {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kDegToRad = kPi / 180.0f;
+constexpr float kRadToDeg = 180.0f / kPi;
+// A pose closer than this to the one physics last saw is not a script's move.
+constexpr float kPoseEpsilon = 1e-5f;
+// Vertices closer than this to the fixture's are the same shape (float noise of the transforms).
+constexpr float kShapeEpsilon = 1e-4f;
+// Boxes thinner than this cannot be a Box2D polygon; they take no part.
+constexpr float kMinEdge = b2_linearSlop;
+constexpr float kMaxRayDistance = 1e5f;
+
+inline b2Vec2 toB2(Vec2 v) {
+  return {v.x, v.y};
+}
+inline Vec2 fromB2(b2Vec2 v) {
+  return {v.x, v.y};
+}
+
+inline b2BodyType toB2(Rigidbody2D::BodyType t) {
+  switch (t) {
+    case Rigidbody2D::BodyType::Dynamic:
+      return b2_dynamicBody;
+    case Rigidbody2D::BodyType::Kinematic:
+      return b2_kinematicBody;
+    case Rigidbody2D::BodyType::Static:
+      break;
+  }
+  return b2_staticBody;
+}
+
+inline PhysicsSystem* systemOf(const Component& c) {
+  World* w = c.object().world();
+  return w ? w->system<PhysicsSystem>() : nullptr;
+}
+
+// The nearest enabled rigid body on the object or above it.
+inline Rigidbody2D* nearestBody(const SceneObject& o) {
+  for (const SceneObject* p = &o; p; p = p->parent()) {
+    for (const auto& c : p->components()) {
+      if (c->isDestroyed() || !c->enabled()) continue;
+      if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get())) return rb;
+    }
+  }
+  return nullptr;
+}
+
+// Only solid pairs go through Box2D's contacts; trigger overlaps are found by queries, because
+// Box2D makes no contact between bodies that are not dynamic and a trigger must see those too.
+class SolidOnlyFilter : public b2ContactFilter {
+ public:
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+    return !a->IsSensor() && !b->IsSensor() && b2ContactFilter::ShouldCollide(a, b);
+  }
+};
+
+}  // namespace physics_detail
+
+struct PhysicsSystem::Impl {
+  using SolidOnlyFilter = physics_detail::SolidOnlyFilter;
+  using Key = std::pair<std::uint64_t, std::uint64_t>;  // two collider ids, smaller first
+
+  // One side of a contact as it was when the contact began.
+  struct SideRefs {
+    std::weak_ptr<Collider2D> collider;
+    std::weak_ptr<SceneObject> object;
+    std::weak_ptr<SceneObject> bodyObject;
+    std::weak_ptr<Rigidbody2D> rigidbody;
+  };
+  // The same, held for the delivery of one callback.
+  struct Side {
+    std::shared_ptr<Collider2D> collider;
+    std::shared_ptr<SceneObject> object;
+    std::shared_ptr<SceneObject> bodyObject;
+    std::shared_ptr<Rigidbody2D> rigidbody;
+  };
+  struct Contact {
+    bool trigger = false;
+    SideRefs a, b;
+  };
+  enum class Phase { Enter, Stay, Exit };
+  struct Event {
+    Phase phase = Phase::Enter;
+    bool trigger = false;
+    Key key;
+    Side a, b;
+  };
+
+  struct BodyRec {
+    std::uint64_t id = 0;
+    const Component* key = nullptr;     // the Rigidbody2D, or the collider of its own static body
+    std::weak_ptr<Component> owner;     // the same: an expired one marks a stale record
+    std::weak_ptr<SceneObject> anchor;  // the object whose pose is the body's
+    std::weak_ptr<Rigidbody2D> rigidbody;
+    bool hasRigidbody = false;  // false: a collider's own static body
+    b2Body* body = nullptr;
+    Vec2 pose;  // the anchor's world pose as physics last saw or wrote it
+    float angle = 0.0f;
+    Rigidbody2D::BodyType type = Rigidbody2D::BodyType::Static;
+    float gravityScale = 1.0f;
+    bool freezeRotation = true;
+    float mass = 1.0f;
+    bool massDirty = true;
+    std::uint64_t seen = 0;
+  };
+
+  struct ColliderRec {
+    std::uint64_t id = 0;
+    const Component* key = nullptr;
+    std::weak_ptr<Collider2D> collider;
+    std::weak_ptr<SceneObject> object;
+    BodyRec* body = nullptr;
+    b2Fixture* fixture = nullptr;  // null while the box is degenerate
+    bool trigger = false;
+    std::array<b2Vec2, 4> verts{};  // in the body's frame
+    std::uint64_t seen = 0;
+    int order = 0;  // draw order of the last sync: higher is on top
+  };
+
+  struct Hit {
+    ColliderRec* rec = nullptr;
+    Vec2 point;
+    float distance = 0.0f;
+  };
+
+  explicit Impl(World& w) : world(w), b2(b2Vec2(0.0f, -9.81f)) {
+    b2.SetContactFilter(&filter);
+    // Sleeping bodies skip contact updates; a scene whose colliders appear and move under
+    // scripts' hands needs every contact fresh on every tick.
+    b2.SetAllowSleeping(false);
+  }
+
+  World& world;
+  SolidOnlyFilter filter;
+  b2World b2;
+  // Records in the order they were made (deterministic walks), found by their component's
+  // address; a record whose component has expired is stale and never matches.
+  std::map<std::uint64_t, std::unique_ptr<BodyRec>> bodies;
+  std::unordered_map<const Component*, BodyRec*> bodyIndex;
+  std::map<std::uint64_t, std::unique_ptr<ColliderRec>> colliders;
+  std::unordered_map<const Component*, ColliderRec*> colliderIndex;
+  std::map<Key, Contact> contacts;
+  std::vector<Event> pending;  // exits waiting for the next tick's delivery
+  std::uint64_t nextId = 1;
+  std::uint64_t pass = 0;
+  int order = 0;
+  std::weak_ptr<SceneObject> pressed;  // the object the pointer went down on
+
+  // ---- Records ----
+
+  BodyRec* findBody(const Component& owner);
+
+  ColliderRec* findCollider(const Component& c);
+
+  static SideRefs sideOf(const ColliderRec& r) {
+    return {r.collider, r.object, r.body->anchor, r.body->rigidbody};
+  }
+
+  static Side lock(const SideRefs& s) {
+    return {s.collider.lock(), s.object.lock(), s.bodyObject.lock(), s.rigidbody.lock()};
+  }
+
+  // An event keeps both sides alive until it is delivered; without both colliders it is moot.
+  bool makeEvent(Phase phase, const Key& key, const Contact& c, Event& out) const;
+
+  // Ends every contact of a collider and takes its fixture out of Box2D.
+  void removeCollider(std::uint64_t id);
+
+  void removeBody(std::uint64_t bodyId);
+
+  // ---- Reconciling with the scene ----
+
+  static bool poseMoved(const BodyRec& b, Vec2 pos, float angle) {
+    return std::fabs(pos.x - b.pose.x) > physics_detail::kPoseEpsilon ||
+           std::fabs(pos.y - b.pose.y) > physics_detail::kPoseEpsilon ||
+           std::fabs(angle - b.angle) > physics_detail::kPoseEpsilon;
+  }
+
+  BodyRec& ensureBody(Component& owner, SceneObject& anchor, Rigidbody2D* rb);
+
+  // The box's corners in the body's frame; false when it is too thin to be a shape.
+  static bool boxInBody(const BoxCollider2D& box, const BodyRec& body, std::array<b2Vec2, 4>& out);
+
+  void ensureCollider(BoxCollider2D& box, BodyRec& body);
+
+  void applyMass(BodyRec& b);
+
+  void sync();
+
+  // Bodies that physics moved carry their objects along (local z kept).
+  void writeBack();
+
+  // ---- Contacts ----
+
+  static ColliderRec* recOf(b2Fixture* f) {
+    return reinterpret_cast<ColliderRec*>(f->GetUserData().pointer);
+  }
+  static Key keyOf(const ColliderRec& a, const ColliderRec& b) {
+    return a.id < b.id ? Key{a.id, b.id} : Key{b.id, a.id};
+  }
+
+  // Every pair touching now, with its kind (true: trigger).
+  std::map<Key, bool> touchingNow();
+
+  // Compares this tick's touches with the last: exits, then enters, then stays.
+  std::vector<Event> updateContacts();
+
+  template <class F>
+  void callEach(SceneObject& target, const char* hook, F&& fn) {
+    if (target.isDestroyed()) return;
+    const auto comps = target.components();  // a callback may add or remove components
+    for (const auto& c : comps) {
+      if (c->isDestroyed()) continue;
+      try {
+        fn(*c);
+      } catch (const std::exception& e) {
+        world.log().error(std::string(c->typeName()) + "." + hook + " on '" + target.path() +
+                          "': " + e.what());
+      }
+    }
+  }
+
+  void deliver(const Event& e, const Side& self, const Side& other);
+
+  void dispatch(const std::vector<Event>& events);
+
+  // ---- Queries ----
+
+  Collider2D* colliderOf(const ColliderRec& rec) const;
+
+  std::vector<ColliderRec*> containing(Vec2 point);
+
+  // Every collider on the ray, nearest first (ties: topmost first); those holding the origin at 0.
+  std::vector<Hit> castRay(Vec2 origin, Vec2 direction, float distance);
+
+  RaycastHit2D toHit(const Hit& h) const { return {colliderOf(*h.rec), h.point, h.distance}; }
+
+  // ---- Pointer ----
+
+  Vec2 screenToWorld(Vec2 screen) const;
+
+  void pointer();
+};
+
+}  // namespace engine

@@ -1,0 +1,354 @@
+// Drawing: the picture of the world, in draw order.
+#include "engine/render/render_impl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+constexpr std::uint64_t kSweepFrames = 600;  // textures idle this long go by themselves
+constexpr float kPi = 3.14159265358979f;
+}  // namespace
+
+void RenderSystem::Impl::tint(SDL_Texture* t, Color c) {
+  SDL_SetTextureColorMod(t, channel(c.r), channel(c.g), channel(c.b));
+  SDL_SetTextureAlphaMod(t, channel(c.a));
+}
+
+// The output pixel size of a local box's full width and height.
+auto RenderSystem::Impl::pixelSize(const Affine2D& m, const LocalBox& b, const View& view) -> Vec2 {
+  const float ppu = view.pixelsPerUnit();
+  const Vec2 ax = m.applyVector({1.0f, 0.0f}), ay = m.applyVector({0.0f, 1.0f});
+  return {std::fabs(b.width()) * ax.length() * ppu, std::fabs(b.height()) * ay.length() * ppu};
+}
+
+// Draws (part of) a texture, or a plain colour when `texture` is null, over a local box of an
+// object whose world matrix is `m`; turned and mirrored with the object.
+void RenderSystem::Impl::drawBox(SDL_Texture* texture, const SDL_Rect* src, const Affine2D& m,
+                                 const LocalBox& b, Color color, bool flipX, const View& view,
+                                 const SceneObject* owner) {
+  if (color.a <= 0.0f) return;
+  const Vec2 size = pixelSize(m, b, view);
+  if (size.x < 0.25f || size.y < 0.25f) return;
+  const Vec2 centre = view.toOutput(m.apply({(b.x0 + b.x1) / 2.0f, (b.y0 + b.y1) / 2.0f}));
+  int outW = 0, outH = 0;
+  outputSize(outW, outH);
+  const float reach = (size.x + size.y) / 2.0f;  // cull what is wholly off the picture
+  if (centre.x + reach < 0 || centre.y + reach < 0 || centre.x - reach > outW ||
+      centre.y - reach > outH)
+    return;
+  Vec2 axis = m.applyVector({1.0f, 0.0f});
+  if (m.determinant() < 0.0f) {  // mirrored by a negative scale
+    axis = axis * -1.0f;
+    flipX = !flipX;
+  }
+  const float degrees = std::atan2(-axis.y, axis.x) * 180.0f / kPi;
+  const bool turned = std::fabs(degrees) > 0.01f;
+  const SDL_FRect dst{centre.x - size.x / 2.0f, centre.y - size.y / 2.0f, size.x, size.y};
+  if (inspector && owner) drawn.emplace_back(owner, project(m, b, view));
+  if (!texture && !turned) {
+    SDL_SetRenderDrawColor(renderer.get(), channel(color.r), channel(color.g), channel(color.b),
+                           channel(color.a));
+    const bool opaque = channel(color.a) == 255;
+    if (opaque) SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_NONE);
+    SDL_RenderFillRectF(renderer.get(), &dst);
+    if (opaque) SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
+    return;
+  }
+  SDL_Texture* t = texture ? texture : white.get();
+  if (!t) return;
+  tint(t, color);
+  if (!turned && !flipX) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    if (!src && std::fabs(size.x - static_cast<float>(tw)) < 1.0f &&
+        std::fabs(size.y - static_cast<float>(th)) < 1.0f) {
+      // A picture made for this size lands on whole pixels, one to one: sharp, and the
+      // software renderer's fast path.
+      const SDL_Rect exact{static_cast<int>(std::lround(centre.x - static_cast<float>(tw) / 2.0f)),
+                           static_cast<int>(std::lround(centre.y - static_cast<float>(th) / 2.0f)),
+                           tw, th};
+      SDL_RenderCopy(renderer.get(), t, nullptr, &exact);
+      return;
+    }
+    SDL_RenderCopyF(renderer.get(), t, src, &dst);
+  } else if (!src && drawTurnedCopy(t, size, centre, degrees, flipX, color)) {
+    return;
+  } else {
+    SDL_RenderCopyExF(renderer.get(), t, src, &dst, degrees, nullptr,
+                      flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  }
+}
+
+// Draws `t` turned through a cached, already turned copy; false when it cannot (then the caller
+// turns it on the fly).
+bool RenderSystem::Impl::drawTurnedCopy(SDL_Texture* t, Vec2 size, Vec2 centre, float degrees,
+                                        bool flipX, Color color) {
+  constexpr int kMaxSide = 2048;
+  constexpr std::size_t kMaxTurned = 512;
+  if (!softwareRenderer || size.x > kMaxSide || size.y > kMaxSide) return false;
+  const int w = std::max(1, static_cast<int>(std::lround(size.x)));
+  const int h = std::max(1, static_cast<int>(std::lround(size.y)));
+  const int whole = static_cast<int>(std::lround(degrees)) % 360;
+  const TurnedKey key{t, w, h, whole < 0 ? whole + 360 : whole, flipX};
+  auto it = turnedCopies.find(key);
+  if (it == turnedCopies.end()) {
+    if (turnedCopies.size() >= kMaxTurned) {
+      auto oldest = std::min_element(
+          turnedCopies.begin(), turnedCopies.end(),
+          [](const auto& a, const auto& b) { return a.second.usedAt < b.second.usedAt; });
+      turnedCopies.erase(oldest);
+    }
+    const double r = key.degrees * kPi / 180.0;
+    const int tw =
+        static_cast<int>(std::ceil(std::fabs(w * std::cos(r)) + std::fabs(h * std::sin(r))));
+    const int th =
+        static_cast<int>(std::ceil(std::fabs(w * std::sin(r)) + std::fabs(h * std::cos(r))));
+    sdl::TexturePtr copy(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_TARGET, tw, th));
+    if (!copy) return false;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer.get());
+    SDL_Rect clip{};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer.get()) == SDL_TRUE;
+    if (clipped) SDL_RenderGetClipRect(renderer.get(), &clip);
+    SDL_SetRenderTarget(renderer.get(), copy.get());
+    SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 0);
+    SDL_RenderClear(renderer.get());
+    // Copied as it is (no blending into the empty target); tinted when drawn.
+    SDL_BlendMode mode{};
+    SDL_GetTextureBlendMode(t, &mode);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    tint(t, {1, 1, 1, 1});
+    const SDL_FRect into{(tw - w) / 2.0f, (th - h) / 2.0f, static_cast<float>(w),
+                         static_cast<float>(h)};
+    SDL_RenderCopyExF(renderer.get(), t, nullptr, &into, key.degrees, nullptr,
+                      flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    SDL_SetTextureBlendMode(t, mode);
+    SDL_SetRenderTarget(renderer.get(), previous);
+    if (clipped) SDL_RenderSetClipRect(renderer.get(), &clip);
+    SDL_SetTextureBlendMode(copy.get(), SDL_BLENDMODE_BLEND);
+    it = turnedCopies.emplace(key, Turned{std::move(copy), tw, th, 0}).first;
+  }
+  Turned& entry = it->second;
+  entry.usedAt = world.time().frameCount;
+  tint(entry.texture.get(), color);
+  const SDL_Rect at{static_cast<int>(std::lround(centre.x - entry.w / 2.0f)),
+                    static_cast<int>(std::lround(centre.y - entry.h / 2.0f)), entry.w, entry.h};
+  SDL_RenderCopy(renderer.get(), entry.texture.get(), nullptr, &at);
+  return true;
+}
+
+void RenderSystem::Impl::drawImage(const Image& image, const View& view) {
+  const SceneObject& o = image.object();
+  const Affine2D m = o.worldMatrix();
+  LocalBox b = rectBox(o);
+  Color color = image.color;
+  if (const auto* button = o.getComponent<Button>()) color = multiply(color, button->currentTint());
+  SDL_Texture* t = nullptr;
+  if (image.sprite) {
+    if (image.preserveAspect) b = fitAspect(b, sprites.nativeSize(image.sprite.source));
+    t = sprites.texture(image.sprite.source, pixelSize(m, b, view));
+    if (!t) return;  // the error is logged once by the cache
+  }
+  if (image.type == Image::Type::Filled) {
+    const float fill = image.fill();
+    if (fill <= 0.0f) return;
+    b.x1 = b.x0 + b.width() * fill;
+    if (t) {
+      int tw = 0, th = 0;
+      SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+      const SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(tw * fill))), th};
+      drawBox(t, &src, m, b, color, false, view, &o);
+      return;
+    }
+  }
+  drawBox(t, nullptr, m, b, color, false, view, &o);
+}
+
+void RenderSystem::Impl::drawSprite(const SpriteRenderer& sr, const View& view) {
+  if (!sr.sprite) return;
+  const SceneObject& o = sr.object();
+  Vec2 size = sr.size;
+  if (size.x <= 0.0f || size.y <= 0.0f) {
+    const Vec2 native = sprites.nativeSize(sr.sprite.source);
+    size = native * (1.0f / kCanvasUnitsPerWorldUnit);
+  }
+  if (size.x <= 0.0f || size.y <= 0.0f) return;
+  const LocalBox b{-size.x / 2.0f, -size.y / 2.0f, size.x / 2.0f, size.y / 2.0f};
+  const Affine2D m = o.worldMatrix();
+  SDL_Texture* t = sprites.texture(sr.sprite.source, pixelSize(m, b, view));
+  if (t) drawBox(t, nullptr, m, b, sr.color, sr.flipX, view, &o);
+}
+
+void RenderSystem::Impl::drawText(const Text& text, const View& view) {
+  if (text.text.empty() || text.fontSize <= 0.0f) return;
+  const SceneObject& o = text.object();
+  const Affine2D m = o.worldMatrix();
+  const float ppu = view.pixelsPerUnit();
+  const float unitX = m.applyVector({1.0f, 0.0f}).length() * ppu;  // pixels per local unit
+  const float unitY = m.applyVector({0.0f, 1.0f}).length() * ppu;
+  if (unitX <= 0.0f || unitY <= 0.0f) return;
+  const int pixels = static_cast<int>(std::lround(text.fontSize * unitY));
+  if (pixels < 2) return;
+  const LocalBox rect = rectBox(o);
+  const int wrap = static_cast<int>(std::max(0.0f, rect.width() * unitX));
+  const auto r = texts.render(text.text, std::min(pixels, 600), text.bold, wrap, text.align);
+  if (!r.texture) return;
+  const float w = static_cast<float>(r.width) / unitX, h = static_cast<float>(r.height) / unitY;
+  float x0 = (rect.x0 + rect.x1 - w) / 2.0f;
+  if (text.align == Text::Align::Left) x0 = rect.x0;
+  if (text.align == Text::Align::Right) x0 = rect.x1 - w;
+  const float y0 = (rect.y0 + rect.y1 - h) / 2.0f;
+  drawBox(r.texture, nullptr, m, {x0, y0, x0 + w, y0 + h}, text.color, false, view, &o);
+}
+
+void RenderSystem::Impl::drawParticles(const ParticleSystem& ps, const View& view, bool onCanvas) {
+  if (ps.particles().empty()) return;
+  const SceneObject& o = ps.object();
+  // Speeds and sizes are canvas units; in the world they are world units x 108.
+  const float unit = onCanvas ? 1.0f : 1.0f / kCanvasUnitsPerWorldUnit;
+  const Affine2D m = o.worldMatrix();
+  const float half = ps.size * unit / 2.0f;
+  const LocalBox probe{-half, -half, half, half};
+  SDL_Texture* t =
+      ps.sprite ? sprites.texture(ps.sprite.source, pixelSize(m, probe, view)) : softDot.get();
+  if (!t) return;
+  for (const auto& p : ps.particles()) {
+    const float life =
+        ps.lifetime > 0.0f ? std::clamp(1.0f - p.age / ps.lifetime, 0.0f, 1.0f) : 0.0f;
+    Color c = ps.color;
+    c.a *= life;
+    const Vec2 at = p.position * unit;
+    drawBox(t, nullptr, m, {at.x - half, at.y - half, at.x + half, at.y + half}, c, false, view,
+            nullptr);
+  }
+}
+
+void RenderSystem::Impl::drawCanvasTree(const SceneObject& o, const View& view) {
+  if (!o.activeSelf() || o.isDestroyed()) return;
+  bool masked = false;
+  for (const auto& c : o.components()) {
+    if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
+    if (const auto* image = dynamic_cast<const Image*>(c.get())) {
+      drawImage(*image, view);
+    } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
+      drawText(*text, view);
+    } else if (const auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
+      drawParticles(*ps, view, true);
+    } else if (dynamic_cast<const RectMask*>(c.get()) && !masked) {
+      masked = true;
+      if (!pushMask(o, view)) return;  // nothing below can show
+    }
+  }
+  for (const auto& ch : o.children()) drawCanvasTree(*ch, view);
+  if (masked) {
+    clips.pop_back();
+    setClip(clips.back());
+  }
+}
+
+// Narrows the clip to an object's rect; false (nothing pushed) when nothing is left.
+bool RenderSystem::Impl::pushMask(const SceneObject& o, const View& view) {
+  const Quad q = project(o.worldMatrix(), rectBox(o), view);
+  float x0 = q.corners[0].x, x1 = x0, y0 = q.corners[0].y, y1 = y0;
+  for (const Vec2& p : q.corners) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  const SDL_Rect mask{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
+                      static_cast<int>(std::lround(x1 - x0)),
+                      static_cast<int>(std::lround(y1 - y0))};
+  SDL_Rect clipped{};
+  if (!SDL_IntersectRect(&clips.back(), &mask, &clipped)) return false;
+  clips.push_back(clipped);
+  setClip(clipped);
+  return true;
+}
+
+void RenderSystem::Impl::collect(const SceneObject& o, bool underCanvas, Scene& scene) {
+  if (!o.activeSelf() || o.isDestroyed()) return;
+  if (!underCanvas) {
+    if (const auto* cv = o.getComponent<Canvas>(); cv && cv->isActiveAndEnabled()) {
+      scene.canvases.push_back(cv);
+      underCanvas = true;
+    }
+  }
+  for (const auto& c : o.components()) {
+    if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
+    if (const auto* sr = dynamic_cast<const SpriteRenderer*>(c.get())) {
+      scene.sprites.push_back(sr);
+    } else if (const auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
+      if (!underCanvas) scene.particles.push_back(ps);
+    }
+  }
+  for (const auto& ch : o.children()) collect(*ch, underCanvas, scene);
+}
+
+void RenderSystem::Impl::render() {
+  if (!ensureTarget()) return;
+  ++frame;
+  sprites.setFrame(frame);
+  texts.setFrame(frame);
+  drawn.clear();
+  const auto now = std::chrono::steady_clock::now();
+  if (lastDraw.time_since_epoch().count() != 0) {
+    const float ms = std::chrono::duration<float, std::milli>(now - lastDraw).count();
+    frameMs = frameMs <= 0.0f ? ms : frameMs * 0.9f + ms * 0.1f;
+  }
+  lastDraw = now;
+
+  SDL_Renderer* r = renderer.get();
+  const Letterbox box = letterbox();
+  const SDL_Rect content = box.content();
+  sprites.setOutputScale(box.scale);
+  SDL_RenderSetClipRect(r, nullptr);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  const Camera* main = world.mainCamera();
+  const Color bg = main ? main->backgroundColor : Color{0.1f, 0.1f, 0.1f, 1.0f};
+  SDL_SetRenderDrawColor(r, channel(bg.r), channel(bg.g), channel(bg.b), 255);
+  // Opaque: written, not blended (the software renderer blends pixel by pixel otherwise).
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_RenderFillRect(r, &content);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  clips.assign(1, content);
+  setClip(content);
+
+  Scene scene;
+  for (const auto* roots : {&world.roomRoots(), &world.keptRoots()})
+    for (const auto& root : *roots) collect(*root, false, scene);
+
+  const View mainView{main, box};
+  std::stable_sort(scene.sprites.begin(), scene.sprites.end(),
+                   [](const auto* a, const auto* b) { return a->sortingOrder < b->sortingOrder; });
+  for (const auto* sr : scene.sprites) drawSprite(*sr, mainView);
+  for (const auto* ps : scene.particles) drawParticles(*ps, mainView, false);
+
+  std::stable_sort(scene.canvases.begin(), scene.canvases.end(),
+                   [](const auto* a, const auto* b) { return a->sortingOrder < b->sortingOrder; });
+  for (const auto* canvas : scene.canvases)
+    drawCanvasTree(canvas->object(), View{canvas->boundCamera(), box});
+
+  if (inspector) drawInspector(mainView);
+  SDL_RenderSetClipRect(r, nullptr);
+  if (!window) SDL_RenderFlush(r);
+  drawnAtFrame = static_cast<std::int64_t>(world.time().frameCount);
+  if (frame % kSweepFrames == 0) {
+    dropTurned(kSweepFrames);
+    sprites.dropUnused(kSweepFrames);
+    texts.dropUnused(kSweepFrames);
+  }
+}
+
+// Turned copies are keyed by their picture's texture, so they must go no later than the picture
+// can: a frame sooner than the sprite cache's own limit.
+void RenderSystem::Impl::dropTurned(std::uint64_t frames) {
+  const std::uint64_t now = world.time().frameCount;
+  const std::uint64_t limit = frames > 1 ? frames - 1 : 0;
+  std::erase_if(turnedCopies, [&](const auto& e) { return now - e.second.usedAt >= limit; });
+}
+
+}  // namespace engine
