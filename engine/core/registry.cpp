@@ -234,6 +234,25 @@ void TypeInfo::loadField(Component& c, std::string_view fieldName, const Json& v
   f->load(self(c), value, ctx);
 }
 
+std::string FieldInfo::check(const void* owner) const {
+  if (required && isEmpty && isEmpty(owner)) return "required, and left empty";
+  if (range && number) {
+    if (const auto v = number(owner); v && (*v < range->first || *v > range->second)) {
+      Json j = *v, lo = range->first, hi = range->second;
+      return j.dump() + " is outside " + lo.dump() + " to " + hi.dump();
+    }
+  }
+  return {};
+}
+
+std::vector<std::pair<std::string, std::string>> TypeInfo::check(Component& c) const {
+  std::vector<std::pair<std::string, std::string>> out;
+  const void* owner = self(c);
+  for (const auto& f : fields)
+    if (std::string what = f.check(owner); !what.empty()) out.emplace_back(f.name, what);
+  return out;
+}
+
 void TypeInfo::copyFields(Component& dst, Component& src, const CopyContext& ctx) const {
   void* d = self(dst);
   void* s = self(src);
@@ -244,7 +263,13 @@ Json TypeInfo::schema() const {
   Json props = Json::object();
   props["type"] = {{"const", name}};
   props["enabled"] = {{"type", "boolean"}};
-  for (const auto& f : fields) props[f.name] = f.schema();
+  for (const auto& f : fields) {
+    props[f.name] = f.schema();
+    if (f.range) {
+      props[f.name]["minimum"] = f.range->first;
+      props[f.name]["maximum"] = f.range->second;
+    }
+  }
   return {{"type", "object"}, {"properties", props}, {"additionalProperties", false}};
 }
 

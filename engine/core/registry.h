@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -57,6 +58,13 @@ struct FieldInfo {
   std::function<void(void* owner, const Json&, LoadContext&)> load;
   std::function<void(void* dst, const void* src, const CopyContext&)> copy;
   std::function<Json()> schema;
+  // Checked once a room or prefab is built (see Describer::required and range).
+  bool required = false;
+  std::optional<std::pair<double, double>> range;
+  std::function<bool(const void* owner)> isEmpty;                  // kinds that can be empty
+  std::function<std::optional<double>(const void* owner)> number;  // numeric kinds
+  // What is wrong with the field's value as built; empty when nothing is.
+  std::string check(const void* owner) const;
 };
 
 struct OpInfo {
@@ -84,6 +92,8 @@ class TypeInfo {
   Json dump(Component& c, const DumpContext& ctx) const;
   void loadField(Component& c, std::string_view field, const Json& value, LoadContext& ctx) const;
   void copyFields(Component& dst, Component& src, const CopyContext& ctx) const;
+  // Every required field that is empty and every number out of its range, as (field, what).
+  std::vector<std::pair<std::string, std::string>> check(Component& c) const;
   Json schema() const;
 };
 
@@ -383,6 +393,30 @@ struct FieldTraits<std::vector<V>> {
   static Json schema() { return {{"type", "array"}, {"items", FieldTraits<V>::schema()}}; }
 };
 
+// Whether a field kind can be left empty (references, pictures, sounds, texts, lists).
+template <class V>
+struct CanBeEmpty : std::false_type {};
+template <class T>
+struct CanBeEmpty<Ref<T>> : std::true_type {};
+template <class V>
+struct CanBeEmpty<std::vector<V>> : std::true_type {};
+template <>
+struct CanBeEmpty<Sprite> : std::true_type {};
+template <>
+struct CanBeEmpty<AudioClip> : std::true_type {};
+template <>
+struct CanBeEmpty<std::string> : std::true_type {};
+
+template <class V>
+bool fieldIsEmpty(const V& v) {
+  if constexpr (std::is_same_v<V, Sprite> || std::is_same_v<V, AudioClip>)
+    return v.empty();
+  else if constexpr (CanBeEmpty<V>::value && requires { v.empty(); })
+    return v.empty();
+  else
+    return !v;  // a reference
+}
+
 template <class Owner, class M>
 FieldInfo makeField(std::string name, M Owner::*member) {
   FieldInfo f;
@@ -398,6 +432,16 @@ FieldInfo makeField(std::string name, M Owner::*member) {
                          ctx);
   };
   f.schema = [] { return FieldTraits<M>::schema(); };
+  if constexpr (CanBeEmpty<M>::value) {
+    f.isEmpty = [member](const void* o) {
+      return fieldIsEmpty(static_cast<const Owner*>(o)->*member);
+    };
+  }
+  if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
+    f.number = [member](const void* o) -> std::optional<double> {
+      return static_cast<double>(static_cast<const Owner*>(o)->*member);
+    };
+  }
   return f;
 }
 
@@ -478,6 +522,23 @@ class Describer {
     return *this;
   }
 
+  // The field declared last must be set in every room and prefab that holds this component: a
+  // reference, picture, sound, text or list left empty is a room error (file and JSON path), found
+  // when the room loads instead of when the script first needs it.
+  Describer& required() {
+    FieldInfo& f = lastField("required");
+    if (!f.isEmpty) throw std::logic_error(info_.name + "." + f.name + ": cannot be empty");
+    f.required = true;
+    return *this;
+  }
+  // The number declared last must lie in [min, max] in every room and prefab.
+  Describer& range(double min, double max) {
+    FieldInfo& f = lastField("range");
+    if (!f.number) throw std::logic_error(info_.name + "." + f.name + ": not a number");
+    f.range = std::make_pair(min, max);
+    return *this;
+  }
+
   template <class R, class C, class... A>
   Describer& op(std::string name, R (C::*fn)(A...)) {
     static_assert(sizeof...(A) <= 1, "operations take at most one argument");
@@ -513,6 +574,16 @@ class Describer {
              auto dump = f.dump;
              auto load = f.load;
              auto copy = f.copy;
+             if (auto isEmpty = f.isEmpty) {
+               f.isEmpty = [isEmpty](const void* o) {
+                 return isEmpty(static_cast<const B*>(static_cast<const T*>(o)));
+               };
+             }
+             if (auto number = f.number) {
+               f.number = [number](const void* o) {
+                 return number(static_cast<const B*>(static_cast<const T*>(o)));
+               };
+             }
              f.dump = [dump](const void* o, const DumpContext& ctx) {
                return dump(static_cast<const B*>(static_cast<const T*>(o)), ctx);
              };
@@ -532,6 +603,11 @@ class Describer {
   }
 
  private:
+  FieldInfo& lastField(const char* what) {
+    if (info_.fields.empty())
+      throw std::logic_error(info_.name + ": " + what + "() follows a field");
+    return info_.fields.back();
+  }
   TypeInfo& info_;
 };
 

@@ -25,10 +25,20 @@ class BuildContext : public LoadContext {
     std::string jsonPath;
   };
 
+  // A component as written in a file, for the checks once everything is set.
+  struct Built {
+    std::shared_ptr<Component> component;
+    std::string file;
+    std::string jsonPath;
+    std::string instance;  // where the prefab holding it was placed, if it came from one
+  };
+
   std::string file;
   std::string jsonPath;
+  std::string instance;
   std::shared_ptr<SceneObject> scope;
   std::vector<Pending> pending;
+  std::vector<Built> built;
 
   void resolveLater(std::string path, std::function<void(SceneObject&)> assign) override {
     pending.push_back({std::move(path), scope, std::move(assign), file, jsonPath});
@@ -58,6 +68,22 @@ class BuildContext : public LoadContext {
       }
     }
     pending.clear();
+  }
+
+  // Required fields left empty and numbers out of range, after overrides and references: the
+  // first one found is the error.
+  void checkAll() {
+    for (const auto& b : built) {
+      const TypeInfo* type = b.component->typeInfo();
+      if (!type) continue;
+      const auto problems = type->check(*b.component);
+      if (problems.empty()) continue;
+      const auto& [field, what] = problems.front();
+      std::string text = type->name + "." + field + " is " + what;
+      if (!b.instance.empty()) text += " (the prefab is placed at " + b.instance + ")";
+      throw RoomError(b.file, b.jsonPath + "/" + field, text);
+    }
+    built.clear();
   }
 };
 
@@ -109,11 +135,14 @@ class ObjectBuilder {
         throw RoomError(file, jp + "/prefab", std::string("prefab ") + e.what());
       }
       const std::string savedFile = ctx_.file;
+      const std::string savedInstance = ctx_.instance;
       auto savedScope = ctx_.scope;
+      if (ctx_.instance.empty()) ctx_.instance = savedFile + " " + (jp.empty() ? "/" : jp);
       ctx_.file = (prefabDir_ / path).string();
       ctx_.scope = o.shared_from_this();
       fill(o, pj, "", depth + 1);
       ctx_.file = savedFile;
+      ctx_.instance = savedInstance;
       // The instance's own keys apply on top, and "./" in them means the instance.
       fillKeys(o, d, jp, depth, true);
       ctx_.scope = savedScope;
@@ -175,6 +204,7 @@ class ObjectBuilder {
       throw RoomError(file, jp + "/type", "unknown component type '" + typeName + "'");
     auto c = type->create();
     o.attachComponent(c);
+    ctx_.built.push_back({c, file, jp, ctx_.instance});
     for (const auto& [key, value] : d.items()) {
       if (key == "type") continue;
       const std::string kp = jp + "/" + key;
@@ -373,6 +403,7 @@ std::vector<std::shared_ptr<SceneObject>> Rooms::buildRoom(const Json& document,
     builder.fill(*o, objects[i], "/objects/" + std::to_string(i), 0);
   }
   ctx.resolveAll(roots);
+  ctx.checkAll();
   return roots;
 }
 
@@ -386,6 +417,7 @@ std::shared_ptr<SceneObject> Rooms::buildObject(const Json& description, const s
   ctx.scope = o;
   builder.fill(*o, description, jsonPath, 0);
   ctx.resolveAll({o});
+  ctx.checkAll();
   return o;
 }
 

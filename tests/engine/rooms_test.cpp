@@ -248,3 +248,74 @@ TEST_F(RoomFiles, ABrokenBackgroundLoadFailsWithoutChangingTheRoom) {
 }
 
 }  // namespace
+
+// A script that cannot work without its lamp, and whose brightness has a range.
+class Checked : public Component {
+ public:
+  Ref<SceneObject> lamp;
+  std::vector<Sprite> pictures;
+  float brightness = 0.5f;
+  Ref<SceneObject> spare;
+};
+SUNNY_REGISTER(Checked) {
+  describe<Checked>("Checked")
+      .field("lamp", &Checked::lamp)
+      .required()
+      .field("pictures", &Checked::pictures)
+      .required()
+      .field("brightness", &Checked::brightness)
+      .range(0, 1)
+      .field("spare", &Checked::spare);
+}
+
+TEST_F(RoomFiles, RequiredFieldsAndRangesAreCheckedWhenTheRoomLoads) {
+  content.write("prefabs/lamp.json", R"({"name": "LampStand", "children": [{"name": "Bulb"}],
+      "components": [{"type": "Checked", "pictures": ["svg:ui/star.svg"]}]})");
+  const BadRoom cases[] = {
+      {R"({"objects": [{"components": [{"type": "Checked", "pictures": ["svg:a.svg"]}]}]})",
+       "5-Bad.json: /objects/0/components/0/lamp: Checked.lamp is required, and left empty"},
+      {R"({"objects": [{"name": "L", "components": [{"type": "Checked", "lamp": "L"}]}]})",
+       "/objects/0/components/0/pictures: Checked.pictures is required, and left empty"},
+      {R"({"objects": [{"name": "L", "components": [{"type": "Checked", "lamp": "L",
+          "pictures": ["svg:a.svg"], "brightness": 1.5}]}]})",
+       "/objects/0/components/0/brightness: Checked.brightness is 1.5 is outside 0.0 to 1.0"},
+      // Left empty in the prefab and not set where it is placed: both places are named.
+      {R"({"objects": [{"name": "Shelf", "children": [{"prefab": "lamp.json"}]}]})",
+       "lamp.json: /components/0/lamp: Checked.lamp is required, and left empty (the prefab is "
+       "placed at "},
+  };
+  for (const auto& c : cases) {
+    content.write("rooms/5-Bad.json", c.text);
+    World world(content.options());
+    EXPECT_FALSE(world.rooms().openNow(5)) << c.text;
+    const std::string line = world.log().lastError();
+    EXPECT_NE(line.find(c.expected), std::string::npos) << line;
+  }
+
+  // Set where the prefab is placed, the room opens; an optional reference may stay empty.
+  content.write("rooms/6-Good.json", R"({"objects": [{"name": "Shelf", "children": [
+      {"prefab": "lamp.json", "set": {":Checked.lamp": "./Bulb"}}]}]})");
+  World world(content.options());
+  ASSERT_TRUE(world.rooms().openNow(6)) << world.log().lastError();
+  auto* checked = world.findPath("Shelf/LampStand")->getComponent<Checked>();
+  EXPECT_EQ(checked->lamp.get(), world.findPath("Shelf/LampStand/Bulb"));
+  EXPECT_FALSE(checked->spare);
+}
+
+TEST(Declarations, OnlyFieldsThatCanBeEmptyAreRequiredAndOnlyNumbersRanged) {
+  struct Odd : Component {
+    int count = 0;
+    std::string label;
+  };
+  TypeInfo info;
+  info.name = "Odd";
+  Describer<Odd> d(info);
+  EXPECT_THROW(d.required(), std::logic_error) << "no field yet";
+  d.field("count", &Odd::count);
+  EXPECT_THROW(d.required(), std::logic_error);
+  EXPECT_NO_THROW(d.range(0, 3));
+  d.field("label", &Odd::label);
+  EXPECT_NO_THROW(d.required());
+  EXPECT_THROW(d.range(0, 1), std::logic_error);
+  EXPECT_EQ(info.schema()["properties"]["count"]["maximum"], 3);
+}

@@ -33,6 +33,7 @@ void HeartPatient::WalkingMachineClicked() {
 SUNNY_REGISTER(HeartPatient) {
   engine::describe<HeartPatient>("HeartPatient")
       .field("WalkingMachine", &HeartPatient::WalkingMachine)
+      .required()
       .op("WalkingMachineClicked", &HeartPatient::WalkingMachineClicked);
 }
 
