@@ -119,7 +119,9 @@ TEST_F(Reception, EveryTapToyAnswersWithItsSoundAndPicture) {
     const std::size_t before = toy.sound ? played(toy.sound) : 0;
     tap(at(toy.path));
     EXPECT_TRUE(toy.changed(*scene));
-    if (toy.sound) EXPECT_EQ(played(toy.sound), before + 1);
+    if (toy.sound) {
+      EXPECT_EQ(played(toy.sound), before + 1);
+    }
     const ScreenRect box = screenRectOf(at(toy.path));
     EXPECT_GE(std::max(box.width(), box.height()), 110.0f) << "a big tap target";
   }
@@ -158,7 +160,9 @@ TEST_F(Reception, DoorsSwapTheirPicturesAndAStrangeNumberIsLogged) {
     EXPECT_TRUE(open[door - 1]->activeSelf());
     EXPECT_FALSE(closed[door - 1]->activeSelf());
     for (int other = 0; other < 4; ++other)
-      if (other != door - 1 && other >= door) EXPECT_FALSE(open[other]->activeSelf());
+      if (other != door - 1 && other >= door) {
+        EXPECT_FALSE(open[other]->activeSelf());
+      }
     scene->DoorClicked(door);
     EXPECT_FALSE(open[door - 1]->activeSelf());
     EXPECT_TRUE(closed[door - 1]->activeSelf());
