@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 
@@ -290,17 +291,20 @@ void World::guard(std::string_view context, const std::function<void()>& fn) {
   }
 }
 
-namespace {
-template <class F>
-void guarded(Log& log, Component& c, const char* hook, F&& fn) {
-  try {
-    fn();
-  } catch (const std::exception& e) {
-    log.error(std::string(c.typeName()) + "." + hook + " on '" + c.object().path() +
-              "': " + e.what());
-  }
+void World::hookFailed(Component& c, const char* hook, const char* what) {
+  log_.error(std::string(c.typeName()) + "." + hook + " on '" + c.object().path() + "': " + what);
 }
-}  // namespace
+
+void World::hookWasSlow(Component& c, const char* hook, double ms) {
+  const std::string key = std::string(c.typeName()) + "." + hook;
+  if (std::find(slowHooksReported_.begin(), slowHooksReported_.end(), key) !=
+      slowHooksReported_.end())
+    return;
+  slowHooksReported_.push_back(key);
+  Json took = std::round(ms * 10.0) / 10.0, limit = slowHookMs_;
+  log_.info("slow hook: " + key + " on '" + c.object().path() + "' took " + took.dump() +
+            " ms (more than " + limit.dump() + " ms); reported once");
+}
 
 // Every component of the list is awake before any is enabled, so onEnable can rely on its
 // neighbours' awake.
@@ -308,12 +312,12 @@ void World::wake(const std::vector<Component*>& list) {
   for (Component* c : list) {
     if (c->awoken_ || c->isDestroyed()) continue;
     c->awoken_ = true;
-    guarded(log_, *c, "awake", [&] { c->awake(); });
+    runHook(*c, "awake", [&] { c->awake(); });
   }
   for (Component* c : list) {
     if (!c->enabled_ || c->enabledCalled_ || !c->isActiveAndEnabled()) continue;
     c->enabledCalled_ = true;
-    guarded(log_, *c, "onEnable", [&] { c->onEnable(); });
+    runHook(*c, "onEnable", [&] { c->onEnable(); });
   }
 }
 
@@ -328,14 +332,14 @@ void World::disableNow(Component& c) {
   scheduler_.stopAll(c);
   if (!c.enabledCalled_) return;
   c.enabledCalled_ = false;
-  guarded(log_, c, "onDisable", [&] { c.onDisable(); });
+  runHook(c, "onDisable", [&] { c.onDisable(); });
 }
 
 // Every component of the list is disabled before any hears onDestroy.
 void World::destroyComponentsNow(const std::vector<Component*>& list) {
   for (Component* c : list) disableNow(*c);
   for (Component* c : list)
-    if (c->awoken_) guarded(log_, *c, "onDestroy", [&] { c->onDestroy(); });
+    if (c->awoken_) runHook(*c, "onDestroy", [&] { c->onDestroy(); });
 }
 
 void World::deactivateTree(SceneObject& object) {
@@ -349,23 +353,23 @@ void World::componentEnabledChanged(Component& c) {
   if (c.enabled_ && !c.enabledCalled_) {
     if (!c.awoken_) {
       c.awoken_ = true;
-      guarded(log_, c, "awake", [&] { c.awake(); });
+      runHook(c, "awake", [&] { c.awake(); });
     }
     c.enabledCalled_ = true;
-    guarded(log_, c, "onEnable", [&] { c.onEnable(); });
+    runHook(c, "onEnable", [&] { c.onEnable(); });
   } else if (!c.enabled_ && c.enabledCalled_) {
     c.enabledCalled_ = false;
-    guarded(log_, c, "onDisable", [&] { c.onDisable(); });
+    runHook(c, "onDisable", [&] { c.onDisable(); });
   }
 }
 
 void World::componentAttached(Component& c) {
   if (!c.owner_->activeInHierarchy()) return;
   c.awoken_ = true;
-  guarded(log_, c, "awake", [&] { c.awake(); });
+  runHook(c, "awake", [&] { c.awake(); });
   if (c.enabled_ && !c.enabledCalled_ && c.isActiveAndEnabled()) {
     c.enabledCalled_ = true;
-    guarded(log_, c, "onEnable", [&] { c.onEnable(); });
+    runHook(c, "onEnable", [&] { c.onEnable(); });
   }
 }
 
@@ -450,7 +454,7 @@ void World::runStarts() {
   for (Component* c : frameList_) {
     if (c->started_ || !c->isActiveAndEnabled()) continue;
     c->started_ = true;
-    guarded(log_, *c, "start", [&] { c->start(); });
+    runHook(*c, "start", [&] { c->start(); });
   }
 }
 
@@ -460,9 +464,9 @@ void World::runUpdates(bool fixed) {
     // A component made during this frame waits for its start on the next one.
     if (!c->started_ || !c->isActiveAndEnabled()) continue;
     if (fixed)
-      guarded(log_, *c, "fixedUpdate", [&] { c->fixedUpdate(); });
+      runHook(*c, "fixedUpdate", [&] { c->fixedUpdate(); });
     else
-      guarded(log_, *c, "update", [&] { c->update(); });
+      runHook(*c, "update", [&] { c->update(); });
   }
 }
 
@@ -474,11 +478,24 @@ void World::step(float deltaTime, float realDeltaTime) {
   time_.deltaTime = deltaTime * time_.timeScale;
   time_.time += time_.deltaTime;
 
+  // One clock reading between phases: the phases add up to the frame.
+  using Clock = std::chrono::steady_clock;
+  auto mark = Clock::now();
+  const auto frameStart = mark;
+  auto phase = [&mark](double& into) {
+    const auto now = Clock::now();
+    into = std::chrono::duration<double, std::milli>(now - mark).count();
+    mark = now;
+  };
+
   input_.beginFrame();
   for (auto& w : canvases_)
     if (auto c = w.lock(); c && !c->isDestroyed() && c->isActiveAndEnabled()) c->refresh();
   for (auto& s : systems_) s->beginFrame();
+  phase(timings_.input);
+  double startsMs = 0.0;  // counted with the frame ticks
   runStarts();
+  phase(startsMs);
 
   fixedAccumulator_ += time_.deltaTime;
   const float frameDelta = time_.deltaTime;
@@ -498,18 +515,30 @@ void World::step(float deltaTime, float realDeltaTime) {
     time_.inFixedStep = false;
     time_.deltaTime = frameDelta;
   }
+  phase(timings_.fixedTicks);
 
   runUpdates(false);
+  phase(timings_.updates);
+  timings_.updates += startsMs;
   scheduler_.runFrame(time_);
+  phase(timings_.sequences);
   tweens_.update(time_.deltaTime, realDeltaTime);
   for (auto& s : systems_) s->lateFrame(time_.deltaTime);
+  phase(timings_.tweens);
   for (auto& s : systems_) s->draw();
+  phase(timings_.draw);
+  double endOfFrameMs = 0.0;
   scheduler_.runEndOfFrame(time_);
+  phase(endOfFrameMs);
+  timings_.sequences += endOfFrameMs;
   flushDestroys();
   rooms_->advanceLoads();
   rooms_->applyPendingChange();
   for (auto& s : systems_) s->endFrame();
   store_->flush();
+  phase(timings_.loads);
+  timings_.frame = std::chrono::duration<double, std::milli>(mark - frameStart).count();
+  averageTimings_ = time_.frameCount <= 1 ? timings_ : averageTimings_.blend(timings_, 0.1);
 }
 
 void World::stepFrames(int frames, float deltaTime) {
@@ -561,7 +590,29 @@ Json World::dump() const {
               {"log", std::move(log)},
               {"analytics", analytics_->toJson()},
               {"parentSettings", parentSettings_->toJson()}};
+  out["timings"] = timings_.toJson();
   for (const auto& s : systems_) s->dump(out);
+  return out;
+}
+
+Json FrameTimings::toJson() const {
+  return {{"input", input},     {"fixedTicks", fixedTicks},
+          {"updates", updates}, {"sequences", sequences},
+          {"tweens", tweens},   {"draw", draw},
+          {"loads", loads},     {"frame", frame}};
+}
+
+FrameTimings FrameTimings::blend(const FrameTimings& next, double weight) const {
+  auto mix = [weight](double a, double b) { return a + (b - a) * weight; };
+  FrameTimings out;
+  out.input = mix(input, next.input);
+  out.fixedTicks = mix(fixedTicks, next.fixedTicks);
+  out.updates = mix(updates, next.updates);
+  out.sequences = mix(sequences, next.sequences);
+  out.tweens = mix(tweens, next.tweens);
+  out.draw = mix(draw, next.draw);
+  out.loads = mix(loads, next.loads);
+  out.frame = mix(frame, next.frame);
   return out;
 }
 

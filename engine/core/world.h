@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -36,6 +37,22 @@ struct WorldOptions {
 };
 
 class World;
+
+// Where the last frame's time went, phase by phase of World::step, in milliseconds of wall-clock
+// time. The phases follow one another without a gap, so they add up to the whole frame.
+struct FrameTimings {
+  double input = 0.0;       // input, canvases, the systems' beginFrame (UI events, the pointer)
+  double fixedTicks = 0.0;  // every physics tick: fixedUpdate, the step, contacts
+  double updates = 0.0;     // start and update
+  double sequences = 0.0;   // resumed sequences, delayed and repeating calls, end-of-frame ones
+  double tweens = 0.0;      // tweens and the systems' lateFrame (animators, particles)
+  double draw = 0.0;
+  double loads = 0.0;  // deferred destroys, room loads and changes, endFrame, the store's flush
+  double frame = 0.0;  // the whole step
+  Json toJson() const;
+  // Moved `weight` of the way towards `next` (a running average).
+  FrameTimings blend(const FrameTimings& next, double weight) const;
+};
 
 // An engine subsystem (physics, drawing, sound, animation, UI events) with its hooks in the frame.
 class System {
@@ -170,6 +187,26 @@ class World {
   void requestQuit() { quit_ = true; }
   // Guards a script call: an exception is logged with its context and the game carries on.
   void guard(std::string_view context, const std::function<void()>& fn);
+  // Runs one of a component's hooks (awake, update, a contact, a pointer callback...): a failure
+  // is logged as "<Type>.<hook> on '<path>': <what>" and the game carries on; a hook slower than
+  // slowHookMs() is logged once per type and hook, naming the object.
+  template <class F>
+  void runHook(Component& c, const char* hook, F&& fn) {
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      hookFailed(c, hook, e.what());
+    }
+    const std::chrono::duration<double, std::milli> took =
+        std::chrono::steady_clock::now() - started;
+    if (took.count() > slowHookMs_) hookWasSlow(c, hook, took.count());
+  }
+  double slowHookMs() const { return slowHookMs_; }
+  void setSlowHookMs(double ms) { slowHookMs_ = ms; }
+  // The last frame's phases, and the same smoothed over recent frames (for the inspector).
+  const FrameTimings& frameTimings() const { return timings_; }
+  const FrameTimings& averageTimings() const { return averageTimings_; }
 
   // The whole live state as JSON (objects, store, log, sounds, analytics).
   Json dump() const;
@@ -186,6 +223,8 @@ class World {
   void registerCanvas(Canvas& canvas);
 
  private:
+  void hookFailed(Component& c, const char* hook, const char* what);
+  void hookWasSlow(Component& c, const char* hook, double ms);
   void wake(const std::vector<Component*>& list);
   void runStarts();
   void runUpdates(bool fixed);
@@ -217,6 +256,10 @@ class World {
   std::vector<Component*> frameList_;  // reused every frame
   bool quit_ = false;
   double fixedAccumulator_ = 0.0;
+  FrameTimings timings_;
+  FrameTimings averageTimings_;
+  double slowHookMs_ = 100.0;
+  std::vector<std::string> slowHooksReported_;  // "Type.hook"
 };
 
 }  // namespace engine

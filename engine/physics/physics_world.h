@@ -228,19 +228,13 @@ struct PhysicsSystem::Impl {
   // Compares this tick's touches with the last: exits, then enters, then stays.
   std::vector<Event> updateContacts();
 
+  // A callback to every live component of the object, each through the world's hook guard.
   template <class F>
   void callEach(SceneObject& target, const char* hook, F&& fn) {
     if (target.isDestroyed()) return;
     const auto comps = target.components();  // a callback may add or remove components
-    for (const auto& c : comps) {
-      if (c->isDestroyed()) continue;
-      try {
-        fn(*c);
-      } catch (const std::exception& e) {
-        world.log().error(std::string(c->typeName()) + "." + hook + " on '" + target.path() +
-                          "': " + e.what());
-      }
-    }
+    for (const auto& c : comps)
+      if (!c->isDestroyed()) world.runHook(*c, hook, [&] { fn(*c); });
   }
 
   void deliver(const Event& e, const Side& self, const Side& other);

@@ -59,8 +59,14 @@ void RenderSystem::Impl::drawInspector(const View& view) {
   for (auto it = colliders.rbegin(); it != colliders.rend() && !hit; ++it)
     if (inside(it->second, pointer)) hit = it->first;
 
-  char ms[32];
-  std::snprintf(ms, sizeof ms, "%.1f ms", static_cast<double>(frameMs));
+  // Frame to frame, then where the world's step spends it (smoothed, so that it can be read).
+  const FrameTimings& t = world.averageTimings();
+  char ms[160];
+  std::snprintf(ms, sizeof ms,
+                "%.1f ms   step %.1f: input %.1f ticks %.1f update %.1f seq %.1f tween %.1f "
+                "draw %.1f load %.1f",
+                static_cast<double>(frameMs), t.frame, t.input, t.fixedTicks, t.updates,
+                t.sequences, t.tweens, t.draw, t.loads);
   const std::string label = std::string(ms) + "   " + (hit ? hit->path() : std::string("-"));
   const int pixels = std::max(12, static_cast<int>(std::lround(30.0f * view.box.scale)));
   const auto text = texts.render(label, pixels, false, 0, Text::Align::Left);
