@@ -21,6 +21,9 @@ class Rigidbody2D : public Component {
   bool simulated = true;
   bool freezeRotation = true;
   float mass = 1.0f;
+  // False: the body stands on colliders without a body of their own (floors, walls, shelves) but
+  // passes through every other body; each such overlap is reported as a trigger contact instead.
+  bool collideWithBodies = true;
 
   Vec2 velocity() const;
   void setVelocity(Vec2 v);
@@ -43,6 +46,9 @@ class Collider2D : public Component {
  public:
   bool isTrigger = false;
   Vec2 offset;  // local units of the object
+  // A surface that catches bodies from above only (a desk top, a shelf): a body that is already
+  // lower than its top when the two first meet passes through it, instead of being squeezed out.
+  bool oneWay = false;
 
   // The nearest enabled Rigidbody2D on this object or an ancestor (simulated or not), or null.
   Rigidbody2D* attachedRigidbody() const;
@@ -90,7 +96,9 @@ struct RaycastHit2D {
 //   never inside Box2D; what they change is picked up by the next sync().
 // - Trigger contacts are overlaps where at least one collider is a trigger and at least one
 //   belongs to a Rigidbody2D (of any body type); trigger-trigger pairs count. Solid contacts are
-//   Box2D's touching contacts (at least one dynamic body).
+//   Box2D's touching contacts (at least one dynamic body). Two solid colliders of two bodies, one
+//   of which does not collide with bodies, pass through each other: their overlap is a trigger
+//   contact.
 // - A collider that is disabled, destroyed or deactivated, or whose body goes away, ends its
 //   contacts: exits reach each object of the pair that is not destroyed, on the next tick.
 // - Topmost (overlapPoint, the pointer) is draw order: later in hierarchy order is higher (depth

@@ -95,6 +95,7 @@ auto PhysicsSystem::Impl::ensureBody(Component& owner, SceneObject& anchor, Rigi
       rec->gravityScale = rb->gravityScale;
       rec->freezeRotation = rb->freezeRotation;
       rec->mass = rb->mass;
+      rec->collideWithBodies = rb->collideWithBodies;
     }
     rec->type = type;
     rec->body = b2.CreateBody(&def);
@@ -124,6 +125,10 @@ auto PhysicsSystem::Impl::ensureBody(Component& owner, SceneObject& anchor, Rigi
     if (b.mass != rb->mass) {
       b.mass = rb->mass;
       b.massDirty = true;
+    }
+    if (b.collideWithBodies != rb->collideWithBodies) {
+      b.collideWithBodies = rb->collideWithBodies;
+      for (b2Fixture* f = b.body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
     }
   }
   if (poseMoved(b, pos, angle)) {
@@ -156,6 +161,7 @@ bool PhysicsSystem::Impl::boxInBody(const BoxCollider2D& box, const BodyRec& bod
 
 void PhysicsSystem::Impl::ensureCollider(BoxCollider2D& box, BodyRec& body) {
   ColliderRec* rec = findCollider(box);
+  if (rec) rec->oneWay = box.oneWay;
   if (rec && (rec->body != &body || rec->trigger != box.isTrigger)) {
     // A new body or a switch between trigger and solid: the contacts start anew.
     removeCollider(rec->id);
@@ -169,6 +175,7 @@ void PhysicsSystem::Impl::ensureCollider(BoxCollider2D& box, BodyRec& body) {
     r->object = box.object().weak_from_this();
     r->body = &body;
     r->trigger = box.isTrigger;
+    r->oneWay = box.oneWay;
     rec = r.get();
     colliderIndex.emplace(&box, r.get());
     colliders.emplace(r->id, std::move(r));

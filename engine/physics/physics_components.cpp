@@ -94,10 +94,12 @@ SUNNY_REGISTER(Physics) {
       .field("gravityScale", &Rigidbody2D::gravityScale)
       .field("simulated", &Rigidbody2D::simulated)
       .field("freezeRotation", &Rigidbody2D::freezeRotation)
-      .field("mass", &Rigidbody2D::mass);
+      .field("mass", &Rigidbody2D::mass)
+      .field("collideWithBodies", &Rigidbody2D::collideWithBodies);
   describe<Collider2D>("Collider2D")
       .field("isTrigger", &Collider2D::isTrigger)
-      .field("offset", &Collider2D::offset);
+      .field("offset", &Collider2D::offset)
+      .field("oneWay", &Collider2D::oneWay);
   describe<BoxCollider2D>("BoxCollider2D").base<Collider2D>().field("size", &BoxCollider2D::size);
 }
 

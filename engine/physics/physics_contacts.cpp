@@ -44,7 +44,8 @@ auto PhysicsSystem::Impl::touchingNow() -> std::map<Key, bool> {
     b2.QueryAABB(&query, box);
     for (b2Fixture* fb : query.found) {
       const ColliderRec& other = *recOf(fb);
-      if (other.body == rec->body || (!rec->trigger && !other.trigger)) continue;
+      if (other.body == rec->body) continue;
+      if (!rec->trigger && !other.trigger && !passThrough(*rec, other)) continue;
       // Pairs of two rigid bodies are tested once, from the side with the smaller id.
       if (other.body->hasRigidbody && other.id < rec->id) continue;
       if (b2TestOverlap(fa->GetShape(), 0, fb->GetShape(), 0, rec->body->body->GetTransform(),

@@ -68,19 +68,9 @@ inline Rigidbody2D* nearestBody(const SceneObject& o) {
   return nullptr;
 }
 
-// Only solid pairs go through Box2D's contacts; trigger overlaps are found by queries, because
-// Box2D makes no contact between bodies that are not dynamic and a trigger must see those too.
-class SolidOnlyFilter : public b2ContactFilter {
- public:
-  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
-    return !a->IsSensor() && !b->IsSensor() && b2ContactFilter::ShouldCollide(a, b);
-  }
-};
-
 }  // namespace physics_detail
 
 struct PhysicsSystem::Impl {
-  using SolidOnlyFilter = physics_detail::SolidOnlyFilter;
   using Key = std::pair<std::uint64_t, std::uint64_t>;  // two collider ids, smaller first
 
   // One side of a contact as it was when the contact began.
@@ -123,6 +113,7 @@ struct PhysicsSystem::Impl {
     float gravityScale = 1.0f;
     bool freezeRotation = true;
     float mass = 1.0f;
+    bool collideWithBodies = true;
     bool massDirty = true;
     std::uint64_t seen = 0;
   };
@@ -135,6 +126,7 @@ struct PhysicsSystem::Impl {
     BodyRec* body = nullptr;
     b2Fixture* fixture = nullptr;  // null while the box is degenerate
     bool trigger = false;
+    bool oneWay = false;
     std::array<b2Vec2, 4> verts{};  // in the body's frame
     std::uint64_t seen = 0;
     int order = 0;  // draw order of the last sync: higher is on top
@@ -144,6 +136,28 @@ struct PhysicsSystem::Impl {
     ColliderRec* rec = nullptr;
     Vec2 point;
     float distance = 0.0f;
+  };
+
+  // Solid colliders of two bodies that pass through each other (one does not collide with bodies).
+  static bool passThrough(const ColliderRec& a, const ColliderRec& b) {
+    return a.body->hasRigidbody && b.body->hasRigidbody &&
+           (!a.body->collideWithBodies || !b.body->collideWithBodies);
+  }
+  // A one-way surface meets a body that reaches below its top already: they pass. Box2D asks when
+  // their boxes first overlap (with its margin), so a body falling from above is caught.
+  static bool below(b2Fixture* surface, b2Fixture* other) {
+    if (!recOf(surface)->oneWay || other->GetBody()->GetType() != b2_dynamicBody) return false;
+    // Both boxes carry Box2D's skin; a body resting on the top is not below it.
+    constexpr float kTolerance = 2.0f * b2_polygonRadius + b2_linearSlop;
+    return other->GetAABB(0).lowerBound.y < surface->GetAABB(0).upperBound.y - kTolerance;
+  }
+  // Only solid pairs go through Box2D's contacts; trigger overlaps are found by queries, because
+  // Box2D makes no contact between bodies that are not dynamic and a trigger must see those too.
+  struct SolidOnlyFilter : b2ContactFilter {
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+      return !a->IsSensor() && !b->IsSensor() && !passThrough(*recOf(a), *recOf(b)) &&
+             !below(a, b) && !below(b, a) && b2ContactFilter::ShouldCollide(a, b);
+    }
   };
 
   explicit Impl(World& w) : world(w), b2(b2Vec2(0.0f, -9.81f)) {

@@ -34,6 +34,7 @@ SUNNY_REGISTER(HeartPatient) {
   engine::describe<HeartPatient>("HeartPatient")
       .field("WalkingMachine", &HeartPatient::WalkingMachine)
       .required()
+      .field("Skelton", &HeartPatient::Skelton)
       .op("WalkingMachineClicked", &HeartPatient::WalkingMachineClicked);
 }
 

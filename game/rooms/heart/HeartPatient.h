@@ -3,6 +3,7 @@
 #include "engine/anim/animation.h"
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
+#include "engine/core/scene_object.h"
 
 namespace game {
 
@@ -10,6 +11,7 @@ namespace game {
 class HeartPatient : public engine::Component {
  public:
   engine::Ref<engine::Animation> WalkingMachine;  // the treadmill; its audio source sits beside it
+  engine::Ref<engine::SceneObject> Skelton;  // the X-ray pictures, one child each
   static inline engine::Ref<HeartPatient> _instance;
 
   // Switches the treadmill on or off.

@@ -1,0 +1,151 @@
+#include "game/characters/character_rules.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/world.h"
+#include "game/characters/DragAndDropOberin.h"
+
+namespace game {
+
+using engine::SceneObject;
+
+CharacterKind kindOf(std::string_view name) {
+  if (name.find("Baby") != std::string_view::npos) return CharacterKind::Baby;
+  if (name.find("Boy") != std::string_view::npos || name.find("Girl") != std::string_view::npos)
+    return CharacterKind::Child;
+  return CharacterKind::GrownUp;
+}
+
+engine::Vec3 poseFor(CharacterKind kind, engine::Vec3 baby, engine::Vec3 child,
+                     engine::Vec3 grownUp) {
+  switch (kind) {
+    case CharacterKind::Baby:
+      return baby;
+    case CharacterKind::Child:
+      return child;
+    case CharacterKind::GrownUp:
+      break;
+  }
+  return grownUp;
+}
+
+bool isCarried(const engine::Ref<DragAndDropOberin>& drag, const SceneObject& o) {
+  return drag && drag->draggedObject.get() == &o;
+}
+
+void holdStill(SceneObject& o) {
+  if (auto* body = o.getComponent<engine::Rigidbody2D>()) {
+    body->gravityScale = 0.0f;
+    body->setVelocity({0.0f, 0.0f});
+  }
+}
+
+void show(const engine::Ref<engine::Image>& image, bool on) {
+  if (auto* i = image.get()) i->setEnabled(on);
+}
+
+void holdPicture(const engine::Component& self, const std::vector<engine::Sprite>& pictures,
+                 int index, const engine::Ref<engine::Image>& sitPicker,
+                 const engine::Ref<engine::Image>& standPicker) {
+  if (index < 0 || static_cast<std::size_t>(index) >= pictures.size()) {
+    self.world().log().error(std::string(self.typeName()) + " on '" + self.object().path() +
+                             "': no picture " + std::to_string(index) + " in PickAbleItems");
+    return;
+  }
+  for (const auto& picker : {sitPicker, standPicker}) {
+    engine::Image* image = picker.get();
+    if (!image) continue;
+    image->sprite = pictures[static_cast<std::size_t>(index)];
+    image->setEnabled(true);
+    image->object().setActive(true);
+    image->setNativeSize();
+  }
+}
+
+void showFigure(SceneObject& character, bool sitting) {
+  if (auto* standing = character.child(0)) standing->setActive(!sitting);
+  if (auto* seated = character.child(1)) seated->setActive(sitting);
+}
+
+namespace {
+
+struct StripRow {
+  std::string_view name;
+  float y;
+  int minX, maxX;  // the maximum is excluded
+};
+
+constexpr StripRow kStripRows[] = {
+    {"Baby", -26.0f, -350, 328},
+    {"Adults", 0.0f, -386, 320},
+    {"Parents", 36.0f, -396, 409},
+};
+
+}  // namespace
+
+void enterStrip(SceneObject& character, engine::Collider2D& stripCollider,
+                const engine::Ref<DragAndDropOberin>& drag) {
+  if (drag) drag->draggedObject = nullptr;
+  holdStill(character);
+  if (auto* box = character.getComponent<engine::BoxCollider2D>()) box->isTrigger = true;
+  SceneObject* row = stripCollider.object().parent();
+  if (!row) return;
+  const float z = character.position().z;
+  character.setParent(row, true);
+  for (const StripRow& r : kStripRows) {
+    if (row->name != r.name) continue;
+    const int x = character.world()->random().range(r.minX, r.maxX);
+    character.transform.localPosition = {static_cast<float>(x), r.y, z};
+    showFigure(character, false);
+    return;
+  }
+}
+
+void destroyParticles(SceneObject& o) {
+  if (auto* particles = o.getComponent<engine::ParticleSystem>()) o.world()->destroy(*particles);
+}
+
+void clearParticlesNearParked(SceneObject& spot, engine::Collider2D& touching) {
+  if (spot.childCount() != 1) return;
+  SceneObject* parked = spot.child(0);
+  if (parked && parked->getComponent<engine::ParticleSystem>())
+    destroyParticles(touching.bodyObject());
+}
+
+void PendingContacts::add(engine::Collider2D& other) {
+  remove(other);
+  waiting_.push_back(other.ref<engine::Collider2D>());
+}
+
+bool PendingContacts::take(engine::Collider2D& other) {
+  auto it = std::find_if(waiting_.begin(), waiting_.end(),
+                         [&](const auto& r) { return r.get() == &other; });
+  if (it == waiting_.end()) return false;
+  waiting_.erase(it);
+  return true;
+}
+
+void PendingContacts::remove(engine::Collider2D& other) {
+  std::erase_if(waiting_, [&](const auto& r) { return !r || r.get() == &other; });
+}
+
+bool StripContacts::enter(engine::Collider2D& strip) {
+  std::erase_if(touching_, [](const auto& r) { return !r; });
+  const bool fromElsewhere = std::none_of(touching_.begin(), touching_.end(),
+                                          [&](const auto& r) { return r.get() != &strip; });
+  touching_.push_back(strip.ref<engine::Collider2D>());
+  return fromElsewhere;
+}
+
+void StripContacts::exit(engine::Collider2D& strip) {
+  auto it = std::find_if(touching_.begin(), touching_.end(),
+                         [&](const auto& r) { return r.get() == &strip; });
+  if (it != touching_.end()) touching_.erase(it);
+}
+
+bool liveContact(const engine::Collider2D& other) {
+  return other.enabled() && other.object().activeInHierarchy();
+}
+
+}  // namespace game
