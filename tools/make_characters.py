@@ -120,9 +120,9 @@ PEOPLE = [
            "#8a6a4a", "#3e3e3e", extra=["beard", "stripes"]),
     Person("Women2", "adult", "dressable", SKIN["light"], HAIR["blonde"], "long", "#3fb6a8",
            "#4a8fcf", "#e0566b"),
-    Person("Man3", "adult", "sitting", SKIN["tan"], HAIR["grey"], "side", "#d9534f", "#6b6b7a",
+    Person("Man3", "adult", "dressable", SKIN["tan"], HAIR["grey"], "side", "#d9534f", "#6b6b7a",
            "#4a3530", extra=["moustache"]),
-    Person("Women3", "adult", "dressable", SKIN["golden"], HAIR["auburn"], "curls", "#f5a3c0",
+    Person("Women3", "adult", "sitting", SKIN["golden"], HAIR["auburn"], "curls", "#f5a3c0",
            "#f5a3c0", "#5a3e36", dress=True, extra=["belt"]),
 ]
 

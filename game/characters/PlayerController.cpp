@@ -28,27 +28,48 @@ struct HeldItem {
 
 // What an item dropped on the character becomes in its hand, and what it sounds like.
 constexpr HeldItem kHeldItems[] = {
-    {"Cash1", 0, kNoSound},          {"Cash2", 1, kNoSound},
-    {"Cash3", 2, kNoSound},          {"Bag1", 4, kNoSound},
-    {"Bag2", 5, kNoSound},           {"Bag3", 6, kNoSound},
-    {"Bag2_3", 6, kNoSound},         {"CupPencle", 7, kNoSound},
-    {"Pencle", 8, kNoSound},         {"CupPencle2", 8, kNoSound},
-    {"CoffeeCup", 9, kDrinkSound},   {"CoffeeCup2", 10, kDrinkSound},
-    {"ChipsCan", 11, kEatSound},     {"ChipsCan2", 12, kEatSound},
-    {"ChipsPacket", 13, kEatSound},  {"ChipsPacket2", 14, kEatSound},
-    {"Juice", 15, kDrinkSound},      {"Juice2", 16, kDrinkSound},
-    {"WaterBottel", 17, kDrinkSound}, {"cola", 18, kDrinkSound},
-    {"cokeBottle", 18, kDrinkSound}, {"cokeBottle2", 18, kDrinkSound},
-    {"cokeBottle3", 18, kDrinkSound}, {"ChocoMilk", 19, kDrinkSound},
-    {"ChocoMilk_4", 19, kDrinkSound}, {"ChocoMilk2_4", 19, kDrinkSound},
-    {"Milk", 20, kDrinkSound},       {"Milk_4", 20, kDrinkSound},
-    {"Milk2_4", 20, kDrinkSound},    {"Can1", 21, kDrinkSound},
-    {"Can3_4", 21, kDrinkSound},     {"Can4_4", 21, kDrinkSound},
-    {"Ticket", 21, kDrinkSound},     {"Can2", 22, kDrinkSound},
-    {"Can1_4", 22, kDrinkSound},     {"Can2_4", 22, kDrinkSound},
-    {"JuiceGlass", 23, kDrinkSound}, {"JuiceGlass2", 24, kDrinkSound},
-    {"Bag4", 25, kNoSound},          {"Bag_3", 25, kNoSound},
-    {"Bag5", 26, kNoSound},          {"Bag1_3", 26, kNoSound},
+    {"Cash1", 0, kNoSound},
+    {"Cash2", 1, kNoSound},
+    {"Cash3", 2, kNoSound},
+    {"Bag1", 4, kNoSound},
+    {"Bag2", 5, kNoSound},
+    {"Bag3", 6, kNoSound},
+    {"Bag2_3", 6, kNoSound},
+    {"CupPencle", 7, kNoSound},
+    {"Pencle", 8, kNoSound},
+    {"CupPencle2", 8, kNoSound},
+    {"CoffeeCup", 9, kDrinkSound},
+    {"CoffeeCup2", 10, kDrinkSound},
+    {"ChipsCan", 11, kEatSound},
+    {"ChipsCan2", 12, kEatSound},
+    {"ChipsPacket", 13, kEatSound},
+    {"ChipsPacket2", 14, kEatSound},
+    {"Juice", 15, kDrinkSound},
+    {"Juice2", 16, kDrinkSound},
+    {"WaterBottel", 17, kDrinkSound},
+    {"cola", 18, kDrinkSound},
+    {"cokeBottle", 18, kDrinkSound},
+    {"cokeBottle2", 18, kDrinkSound},
+    {"cokeBottle3", 18, kDrinkSound},
+    {"ChocoMilk", 19, kDrinkSound},
+    {"ChocoMilk_4", 19, kDrinkSound},
+    {"ChocoMilk2_4", 19, kDrinkSound},
+    {"Milk", 20, kDrinkSound},
+    {"Milk_4", 20, kDrinkSound},
+    {"Milk2_4", 20, kDrinkSound},
+    {"Can1", 21, kDrinkSound},
+    {"Can3_4", 21, kDrinkSound},
+    {"Can4_4", 21, kDrinkSound},
+    {"Ticket", 21, kDrinkSound},
+    {"Can2", 22, kDrinkSound},
+    {"Can1_4", 22, kDrinkSound},
+    {"Can2_4", 22, kDrinkSound},
+    {"JuiceGlass", 23, kDrinkSound},
+    {"JuiceGlass2", 24, kDrinkSound},
+    {"Bag4", 25, kNoSound},
+    {"Bag_3", 25, kNoSound},
+    {"Bag5", 26, kNoSound},
+    {"Bag1_3", 26, kNoSound},
     {"Bag3_3", 27, kNoSound},
 };
 
@@ -122,21 +143,17 @@ void PlayerController::onTriggerEnter2D(Collider2D& other) {
     }
     return;
   }
-  if (!rulesApply()) {
-    pending_.add(other);
-    return;
-  }
-  contactStarted(other);
+  if (touches_.begin(other, rulesApply())) contactStarted(other);
 }
 
 void PlayerController::onTriggerStay2D(Collider2D& other) {
   if (!liveContact(other) || !rulesApply()) return;
-  if (pending_.take(other)) contactStarted(other);
+  if (touches_.resume(other, true)) contactStarted(other);
   if (other.object().tag == "Chair" && other.enabled()) sitOn(other);
 }
 
 void PlayerController::onTriggerExit2D(Collider2D& other) {
-  pending_.remove(other);
+  touches_.end(other);
   if (other.object().tag == "CharacterPanel") strip_.exit(other);
 }
 
@@ -161,10 +178,12 @@ void PlayerController::contactStarted(Collider2D& other) {
 void PlayerController::eat(SceneObject& food) {
   if (auto* box = food.getComponent<engine::BoxCollider2D>()) box->setEnabled(false);
   if (auto* body = food.getComponent<engine::Rigidbody2D>()) world().destroy(*body);
-  auto* bites = food.getComponent<engine::Animator>();
-  if (bites) {
+  if (auto* bites = food.getComponent<engine::Animator>()) {
     bites->play(food.tag);
     startSequence(DisableAnimator(bites->ref<engine::Animator>()));
+  } else {
+    // Without its bites to play, the food is eaten all the same rather than left in the room.
+    startSequence(putAway(food.shared_from_this()));
   }
   startSequence(EatingAnim());
 }
@@ -175,6 +194,11 @@ engine::Sequence PlayerController::DisableAnimator(engine::Ref<engine::Animator>
     animator->setEnabled(false);
     animator->object().setActive(false);
   }
+}
+
+engine::Sequence PlayerController::putAway(engine::Ref<SceneObject> food) {
+  co_await engine::wait(0.99);
+  if (SceneObject* o = food.get()) o->setActive(false);
 }
 
 void PlayerController::setMouths(const engine::Sprite& mouth) {

@@ -62,7 +62,8 @@ class PlayerController : public engine::Component {
   void wear(engine::SceneObject& glasses);
   void sitOn(engine::Collider2D& chair);
   void setMouths(const engine::Sprite& mouth);
-  PendingContacts pending_;
+  engine::Sequence putAway(engine::Ref<engine::SceneObject> food);
+  Touches touches_;
   StripContacts strip_;
 };
 

@@ -14,6 +14,8 @@ void PlayerPositions::onTriggerEnter2D(engine::Collider2D& other) {
 }
 
 void PlayerPositions::onTriggerStay2D(engine::Collider2D& other) {
+  // A character parked while its touch went on (it was let go over the point) starts here.
+  if (object().childCount() == 1 && !chk) onTriggerEnter2D(other);
   if (object().childCount() == 1) {
     inok = true;
     clearParticlesNearParked(object(), other);

@@ -8,7 +8,9 @@
 #include "game/characters/DragAndDropOberin.h"
 #include "game/characters/PlayerPositions.h"
 #include "game/characters/PlayerPositions1.h"
-#include "game/characters/achievement_credit.h"
+#include "game/rewards/AchievementUpdater.h"
+#include "game/rooms/gayni/BedCollider.h"
+#include "game/rooms/gayni/Gayni.h"
 #include "game/rooms/heart/HeartPatient.h"
 
 namespace game {
@@ -25,13 +27,27 @@ struct HeldItem {
 
 // What an item dropped on the character becomes in its hand: the picture of that index.
 constexpr HeldItem kHeldItems[] = {
-    {"CupCake", 0},      {"Milk", 1},         {"ChocoMilk", 2},  {"ColaCan2", 3},
-    {"ColaCan", 4},      {"CokeBottle", 5},   {"Token", 6},      {"ChipsBox1", 7},
-    {"ChipsPacket", 8},  {"ChipsPacket2", 9}, {"ChipsBox2", 10}, {"Card1", 11},
-    {"Card2", 12},       {"Card3", 13},       {"Card4", 14},     {"Card5", 15},
-    {"Card6", 16},       {"Pencil1", 20},     {"Pencil2", 21},   {"Pencil3", 22},
-    {"Pencil4", 23},     {"Pencil", 24},      {"Book", 31},      {"Book1", 32},
+    {"CupCake", 0},    {"Milk", 1},    {"ChocoMilk", 2}, {"ColaCan2", 3},    {"ColaCan", 4},
+    {"CokeBottle", 5}, {"Token", 6},   {"ChipsBox1", 7}, {"ChipsPacket", 8}, {"ChipsPacket2", 9},
+    {"ChipsBox2", 10}, {"Card1", 11},  {"Card2", 12},    {"Card3", 13},      {"Card4", 14},
+    {"Card5", 15},     {"Card6", 16},  {"Pencil1", 20},  {"Pencil2", 21},    {"Pencil3", 22},
+    {"Pencil4", 23},   {"Pencil", 24}, {"Book", 31},     {"Book1", 32},
 };
+
+void credit(const std::string& key, float amount) {
+  if (auto* achievements = AchievementUpdater::Instance.get()) achievements->Add(key, amount);
+}
+
+bool isActive(const engine::Ref<SceneObject>& o) {
+  return o && o->activeSelf();
+}
+
+// The character's own collider and its standing figure's.
+void setOwnCollidersEnabled(SceneObject& character, bool on) {
+  if (auto* box = character.getComponent<engine::BoxCollider2D>()) box->setEnabled(on);
+  if (SceneObject* standing = character.child(0))
+    if (auto* box = standing->getComponent<engine::BoxCollider2D>()) box->setEnabled(on);
+}
 
 bool isPlaster(std::string_view name) {
   return name == "HeadPlaster" || name == "HandPlaster" || name == "LegPlaster";
@@ -54,6 +70,10 @@ void PlayerSittingController::start() {
   if (auto* drag = world().findObjectOfType<DragAndDropOberin>())
     TmpDrag = drag->ref<DragAndDropOberin>();
   _rb = object().getRef<engine::Rigidbody2D>();
+  if (BedCollider* beds = BedCollider::_instance.get()) {
+    _blank = beds->Blanket;
+    _blank2 = beds->Blanket2;
+  }
   OpenEyes();
 }
 
@@ -95,21 +115,17 @@ void PlayerSittingController::onTriggerEnter2D(Collider2D& other) {
     }
     return;
   }
-  if (!rulesApply()) {
-    pending_.add(other);
-    return;
-  }
-  contactStarted(other);
+  if (touches_.begin(other, rulesApply())) contactStarted(other);
 }
 
 void PlayerSittingController::onTriggerStay2D(Collider2D& other) {
   if (!liveContact(other) || !rulesApply()) return;
-  if (pending_.take(other)) contactStarted(other);
+  if (touches_.resume(other, true)) contactStarted(other);
   if (other.object().tag == "Chair" && other.enabled()) sitOn(other);
 }
 
 void PlayerSittingController::onTriggerExit2D(Collider2D& other) {
-  pending_.remove(other);
+  touches_.end(other);
   if (other.object().tag == "CharacterPanel") strip_.exit(other);
 }
 
@@ -150,8 +166,37 @@ void PlayerSittingController::ChairColliderOn() {
 }
 
 void PlayerSittingController::lieDown(Collider2D& bed) {
+  const int room = world().rooms().activeIndex();
+  Gayni* ward = Gayni::_instance.get();
+  BedCollider* beds = BedCollider::_instance.get();
+  if (room == 8) {
+    credit("beds", 25);
+  } else if (room == 6) {
+    credit("gayni_bed", 50);
+    // Only a character the bed takes: one left in the room would be untouchable and fall
+    // through the floor, and its colliders coming back would start the contact over and over.
+    if (beds && !isActive(_blank)) setOwnCollidersEnabled(object(), !(ward && ward->chk_bed));
+  }
   _rb = object().getRef<engine::Rigidbody2D>();
-  if (bed.object().name == "XRay_PlayerPoint") parkOnXRay(bed);
+  const bool xRay = bed.object().name == "XRay_PlayerPoint";
+  if (xRay) parkOnXRay(bed);
+
+  // Only a room with a bed script can show the character lying down; elsewhere it stays.
+  const std::string& roomName = world().rooms().activeName();
+  const std::string name = object().name;
+  if (beds && roomName == "7-HeartPatient" && !isActive(_blank) && !xRay) {
+    beds->BedTrigger(name);
+    bed.setEnabled(false);
+    object().setActive(false);
+  } else if (beds && roomName == "8-PatientWard" && (!isActive(_blank) || !isActive(_blank2))) {
+    beds->BedTrigger(name, bed.object().name);
+    bed.setEnabled(false);
+    object().setActive(false);
+  } else if (beds && roomName == "6-Gayni" && !isActive(_blank)) {
+    bed.setEnabled(false);
+    beds->BedTrigger(name);
+    object().setActive(false);
+  }
 }
 
 void PlayerSittingController::parkOnXRay(Collider2D& point) {
@@ -181,7 +226,7 @@ void PlayerSittingController::stepOnTreadmill(Collider2D& treadmill) {
   if (TmpDrag) TmpDrag->draggedObject = nullptr;
   _rb = object().getRef<engine::Rigidbody2D>();
   holdStill(object());
-  creditAchievement("treadmills", 50);
+  credit("treadmills", 50);
   SceneObject& machine = treadmill.object();
   object().setParent(&machine, true);
   if (auto* poses = machine.getComponent<PlayerPositions1>())
@@ -208,7 +253,7 @@ void PlayerSittingController::ChangePickingSprite(int index) {
 
 void PlayerSittingController::showPlaster(const engine::Ref<engine::Image>& standing,
                                           const engine::Ref<engine::Image>& sitting) {
-  creditAchievement("firstaid", 50);
+  credit("firstaid", 50);
   show(standing, true);
   show(sitting, true);
 }

@@ -63,7 +63,7 @@ class PlayerSittingController : public engine::Component {
   void stepOnTreadmill(engine::Collider2D& treadmill);
   void showPlaster(const engine::Ref<engine::Image>& standing,
                    const engine::Ref<engine::Image>& sitting);
-  PendingContacts pending_;
+  Touches touches_;
   StripContacts strip_;
 };
 

@@ -113,29 +113,41 @@ void clearParticlesNearParked(SceneObject& spot, engine::Collider2D& touching) {
     destroyParticles(touching.bodyObject());
 }
 
-void PendingContacts::add(engine::Collider2D& other) {
-  remove(other);
-  waiting_.push_back(other.ref<engine::Collider2D>());
+Touches::Touch* Touches::find(engine::Collider2D& other) {
+  std::erase_if(touches_, [](const Touch& t) { return !t.other; });
+  for (Touch& t : touches_)
+    if (t.other.get() == &other) return &t;
+  return nullptr;
 }
 
-bool PendingContacts::take(engine::Collider2D& other) {
-  auto it = std::find_if(waiting_.begin(), waiting_.end(),
-                         [&](const auto& r) { return r.get() == &other; });
-  if (it == waiting_.end()) return false;
-  waiting_.erase(it);
+bool Touches::begin(engine::Collider2D& other, bool rulesApply) {
+  Touch* t = find(other);
+  if (t) {
+    ++t->pairs;
+    return false;
+  }
+  touches_.push_back({other.ref<engine::Collider2D>(), 1, !rulesApply});
+  return rulesApply;
+}
+
+bool Touches::resume(engine::Collider2D& other, bool rulesApply) {
+  Touch* t = find(other);
+  if (!t || !t->waiting || !rulesApply) return false;
+  t->waiting = false;
   return true;
 }
 
-void PendingContacts::remove(engine::Collider2D& other) {
-  std::erase_if(waiting_, [&](const auto& r) { return !r || r.get() == &other; });
+void Touches::end(engine::Collider2D& other) {
+  Touch* t = find(other);
+  if (t && --t->pairs <= 0)
+    std::erase_if(touches_, [&](const Touch& x) { return x.other.get() == &other; });
 }
 
 bool StripContacts::enter(engine::Collider2D& strip) {
   std::erase_if(touching_, [](const auto& r) { return !r; });
-  const bool fromElsewhere = std::none_of(touching_.begin(), touching_.end(),
-                                          [&](const auto& r) { return r.get() != &strip; });
+  const bool fromOutside = touching_.empty();
   touching_.push_back(strip.ref<engine::Collider2D>());
-  return fromElsewhere;
+  return fromOutside;
 }
 
 void StripContacts::exit(engine::Collider2D& strip) {

@@ -52,25 +52,35 @@ void destroyParticles(engine::SceneObject& o);
 // effect takes the particle effect off whatever touches it.
 void clearParticlesNearParked(engine::SceneObject& spot, engine::Collider2D& touching);
 
-// The rules of a character for what it touches run once a contact has started while they apply.
-// A contact that starts while the finger still carries the character waits here, and counts on
-// the first tick after the character is let go over it; one that ends is forgotten.
-class PendingContacts {
+// What a character touches, once per other collider however many of the character's own
+// colliders overlap it. Its rules answer a touch once, when it begins; a touch that begins while
+// the rules do not apply (the finger still carries the character) waits, and counts on the first
+// tick after the character is let go over it.
+class Touches {
  public:
-  void add(engine::Collider2D& other);
-  // True (and forgotten) when this contact was waiting.
-  bool take(engine::Collider2D& other);
-  void remove(engine::Collider2D& other);
+  // A pair began to overlap: true when the rules answer it now.
+  bool begin(engine::Collider2D& other, bool rulesApply);
+  // A pair still overlaps: true when a waiting touch is answered now.
+  bool resume(engine::Collider2D& other, bool rulesApply);
+  void end(engine::Collider2D& other);
 
  private:
-  std::vector<engine::Ref<engine::Collider2D>> waiting_;
+  struct Touch {
+    engine::Ref<engine::Collider2D> other;
+    int pairs = 0;
+    bool waiting = false;
+  };
+  Touch* find(engine::Collider2D& other);
+  std::vector<Touch> touches_;
 };
 
-// The strip colliders a character overlaps. A character carried from one row of the strip into
-// the next still overlaps the first when it meets the second: that is not a return to the strip.
+// The strip colliders a character overlaps, once per pair of colliders. Only a touch that begins
+// while the character touches no row at all brings it into the strip: one carried from a row into
+// the next still touches the first, and a collider of its own switching to solid on release
+// touches the row anew while another of its colliders still does.
 class StripContacts {
  public:
-  // True when this contact brings the character into the strip (it touched no other row).
+  // True when this contact brings the character into the strip.
   bool enter(engine::Collider2D& strip);
   void exit(engine::Collider2D& strip);
 

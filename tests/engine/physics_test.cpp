@@ -317,6 +317,50 @@ TEST(PhysicsContacts, BoxFallsOntoTheFloorAndStaysOnEveryTick) {
   EXPECT_EQ(s.count("Box:CollisionExit(Floor)"), 1);
 }
 
+TEST(PhysicsContacts, ABodyThatIgnoresBodiesStandsOnTheFloorAndFeelsOthersAsTriggers) {
+  Scene s;
+  s.box("Floor", {0, 0}, {10, 1});
+  auto& person = s.box("Person", {0, 1.5f}, {1, 2});
+  Scene::body(person).collideWithBodies = false;
+  auto& other = s.box("Other", {0.2f, 4}, {1, 2});
+  Scene::body(other).collideWithBodies = false;
+  auto& ball = s.box("Ball", {-0.2f, 7}, {0.5f, 0.5f});
+  Scene::body(ball);
+  s.tick(150);
+  // Both people stand on the floor, one in front of the other; the ball falls through them.
+  EXPECT_NEAR(person.position().y, 1.5f, 0.02f);
+  EXPECT_NEAR(other.position().y, 1.5f, 0.02f);
+  EXPECT_NEAR(ball.position().y, 0.75f, 0.02f);
+  EXPECT_EQ(s.count("Person:TriggerEnter(Other)"), 1);
+  EXPECT_EQ(s.count("Ball:TriggerEnter(Person)"), 1);
+  EXPECT_EQ(s.count("Person:CollisionEnter(Other)") + s.count("Ball:CollisionEnter(Person)"), 0);
+  EXPECT_GT(s.count("Person:TriggerStay(Other)"), 0) << "they still overlap";
+
+  // Switched back on for both, the two collide again.
+  s.log.clear();
+  s.world.destroy(ball);
+  for (auto* o : {&person, &other}) o->getComponent<Rigidbody2D>()->collideWithBodies = true;
+  other.transform.localPosition = {0.2f, 4.0f, 0};
+  s.tick(150);
+  EXPECT_NEAR(other.position().y, 3.5f, 0.05f) << "on the person's head";
+}
+
+TEST(PhysicsContacts, AOneWaySurfaceCatchesFromAboveAndLetsThroughFromBelow) {
+  Scene s;
+  s.box("Floor", {0, 0}, {10, 1});
+  s.box("Shelf", {0, 2}, {4, 0.2f});
+  s.collider("Shelf").oneWay = true;
+  auto& above = s.box("Above", {-1, 4}, {0.5f, 0.5f});
+  Scene::body(above);
+  // let go with its bottom inside the shelf, as when dropped in front of a desk top
+  auto& inside = s.box("Inside", {1, 2.1f}, {0.5f, 0.5f});
+  Scene::body(inside);
+  s.tick(150);
+  EXPECT_NEAR(above.position().y, 2.35f, 0.02f) << "rests on the shelf";
+  EXPECT_NEAR(inside.position().y, 0.75f, 0.02f) << "fell through to the floor";
+  EXPECT_EQ(s.count("Inside:CollisionEnter(Shelf)"), 0);
+}
+
 TEST(PhysicsContacts, DestroyingTheOtherSideInsideACallback) {
   for (bool destroyOther : {true, false}) {
     SCOPED_TRACE(destroyOther ? "destroys the other object" : "destroys its own object");

@@ -11,7 +11,7 @@ namespace game {
 class HeartPatient : public engine::Component {
  public:
   engine::Ref<engine::Animation> WalkingMachine;  // the treadmill; its audio source sits beside it
-  engine::Ref<engine::SceneObject> Skelton;  // the X-ray pictures, one child each
+  engine::Ref<engine::SceneObject> Skelton;       // the X-ray pictures, one child each
   static inline engine::Ref<HeartPatient> _instance;
 
   // Switches the treadmill on or off.
