@@ -479,8 +479,8 @@ def parts():
     s.ellipse(0, -4, 4.5, 2.2, "#ef7b8a", None)
     out["lips_chewing"] = s.text()
     s = Svg(34, 14)
-    s.rect(-15, 5, 15, -5, "#f3c08f", 5, INK, 2.2)
-    s.rect(-6, 4, 6, -4, "#ffe6c9", 2, None)
+    s.rect(-15, 5, 15, -5, "#f7a86a", 5, INK, 2.4)
+    s.rect(-6, 4, 6, -4, "#fff1de", 2, None)
     for dx in (-11, 11):
         for dy in (-2, 2):
             s.circle(dx, dy, 0.9, "#c98e62", None)
@@ -493,6 +493,13 @@ def parts():
            f"Q{s.X(-16)} {s.Y(72)} {s.X(-16)} {s.Y(60)}", "none", "#b07a4a", 5)
     s.rect(4, -64, 12, -74, "#3e3e3e", 2, None)
     out["walking_stick"] = s.text()
+    # the care shelf on the wall: a board on two brackets, a red cross on a tin
+    s = Svg(400, 70)
+    s.poly([(-170, 18), (-150, 18), (-150, -30)], "#c98e62")
+    s.poly([(170, 18), (150, 18), (150, -30)], "#c98e62")
+    s.rect(-196, 30, 196, 14, "#f3c08f", 7)
+    s.rect(-190, 24, 190, 20, "#ffe6c9", 2, None)
+    out["care_shelf"] = s.text()
     # eight pairs of glasses
     frames = [("#3e3e3e", "round"), ("#e0566b", "round"), ("#4a8fcf", "square"),
               ("#7a4fd0", "cat"), ("#3fb6a8", "square"), ("#f08a4b", "round"),
@@ -776,12 +783,12 @@ def figure(p, sitting):
         image("Eyelids", d + "eyelids.svg", (0, ey), (2 * ex + 16, 16), enabled=False),
         image("Glasses", parts + "glasses_1.svg", (0, ey), (2 * r * 0.98, 2 * r * 0.4),
               enabled=False),
-        image("PlasterHead", parts + "plaster.svg", (r * 0.35, hy + r * 0.62), (30, 12),
+        image("PlasterHead", parts + "plaster.svg", (r * 0.3, hy + r * 0.6), (40, 16),
               enabled=False),
-        image("PlasterLeg", parts + "plaster.svg", (leg_x, leg_y), (k.leg_w + 8, 11),
+        image("PlasterLeg", parts + "plaster.svg", (leg_x, leg_y), (k.leg_w + 14, 14),
               enabled=False),
-        image("PlasterHand", parts + "plaster.svg", (k.hand_rest[0] + 1, k.hand_rest[1] + 3),
-              (20, 9), enabled=False),
+        image("PlasterHand", parts + "plaster.svg", (k.hand_rest[0] + 1, k.hand_rest[1] + 4),
+              (26, 12), enabled=False),
         image("Picker", "svg:characters/items/cupcake.svg", (k.hand_hold[0] + 3, k.hand_hold[1] + 12), (40, 40), enabled=False),
         image("ArmRest", d + "arm_rest.svg", (0, 0), (k.w, k.h), extra=mirrored("ArmRest")),
         image("ArmHold", d + "arm_hold.svg", (0, 0), (k.w, k.h), enabled=False,
@@ -856,11 +863,51 @@ def prefab(p):
     }
 
 
+# What lies on the care shelf: what people can hold or wear, each at its own size and place.
+SHELF_ITEMS = [
+    ("CoffeeCup", "PickAbleItems", "items/coffee_cup.svg", (60, 70), -150),
+    ("Juice", "PickAbleItems", "items/juice.svg", (52, 80), -90),
+    ("HeadPlaster", "PickAbleItems", "parts/plaster.svg", (60, 26), -25),
+    ("HandPlaster", "PickAbleItems", "parts/plaster.svg", (60, 26), 40),
+    ("LegPlaster", "PickAbleItems", "parts/plaster.svg", (60, 26), 105),
+    ("GLasses2", "Glasses", "parts/glasses_2.svg", (80, 32), 165),
+]
+
+
+def shelf_prefab():
+    children = [{
+        "name": "Board", "tag": "surface", "position": [0, 22], "size": [392, 16],
+        # it holds things put on it from above; a person let go in front of it passes
+        "components": [{"type": "BoxCollider2D", "oneWay": True}],
+    }]
+    for name, tag, sprite, size, x in SHELF_ITEMS:
+        children.append({
+            "name": name, "tag": tag, "position": [x, 32 + size[1] / 2], "size": list(size),
+            "components": [{"type": "Image", "sprite": "svg:characters/" + sprite},
+                           {"type": "Rigidbody2D"}, {"type": "BoxCollider2D"}],
+        })
+    for i, x in enumerate((-120, 0, 120), start=1):
+        children.append({"name": f"GlassesSpot{i}", "position": [x, 52]})
+    # the stick leans on the floor below the shelf
+    children.append({
+        "name": "WalkingStick", "tag": "PickAbleItems", "position": [-230, -260], "size": [40, 150],
+        "components": [{"type": "Image", "sprite": "svg:characters/parts/walking_stick.svg"},
+                       {"type": "Rigidbody2D"}, {"type": "BoxCollider2D"}],
+    })
+    return {
+        "name": "CareShelf", "size": [400, 70],
+        "components": [{"type": "Image", "sprite": "svg:characters/parts/care_shelf.svg",
+                        "raycastTarget": False}],
+        "children": children,
+    }
+
+
 def main():
     for name, text in parts().items():
         write(os.path.join(SPRITES, "parts", name + ".svg"), text)
     for name, text in items().items():
         write(os.path.join(SPRITES, "items", name + ".svg"), text)
+    write(os.path.join(PREFABS, "care_shelf.json"), json.dumps(shelf_prefab(), indent=2) + "\n")
     for p in PEOPLE:
         d = os.path.join(SPRITES, p.name.lower())
         write(os.path.join(d, "stand.svg"), body_svg(p, False))
