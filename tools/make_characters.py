@@ -493,13 +493,16 @@ def parts():
            f"Q{s.X(-16)} {s.Y(72)} {s.X(-16)} {s.Y(60)}", "none", "#b07a4a", 5)
     s.rect(4, -64, 12, -74, "#3e3e3e", 2, None)
     out["walking_stick"] = s.text()
-    # the care shelf on the wall: a board on two brackets, a red cross on a tin
-    s = Svg(400, 70)
-    s.poly([(-170, 18), (-150, 18), (-150, -30)], "#c98e62")
-    s.poly([(170, 18), (150, 18), (150, -30)], "#c98e62")
-    s.rect(-196, 30, 196, 14, "#f3c08f", 7)
-    s.rect(-190, 24, 190, 20, "#ffe6c9", 2, None)
-    out["care_shelf"] = s.text()
+    # the care table: a low table with a first-aid cross, standing on the floor
+    s = Svg(360, 90)
+    s.rect(-150, 30, -134, -45, "#c98e62", 4)
+    s.rect(134, 30, 150, -45, "#c98e62", 4)
+    s.rect(-165, 36, 165, 14, "#b8e0f5", 8)
+    s.rect(-140, 14, 140, -6, "#e8f6ff", 4)
+    s.rect(-14, 40, 14, 12, "#ffffff", 4, INK, 2.5)
+    s.rect(-4, 34, 4, 18, "#e0566b", 1, None)
+    s.rect(-10, 30, 10, 22, "#e0566b", 1, None)
+    out["care_table"] = s.text()
     # eight pairs of glasses
     frames = [("#3e3e3e", "round"), ("#e0566b", "round"), ("#4a8fcf", "square"),
               ("#7a4fd0", "cat"), ("#3fb6a8", "square"), ("#f08a4b", "round"),
@@ -863,40 +866,41 @@ def prefab(p):
     }
 
 
-# What lies on the care shelf: what people can hold or wear, each at its own size and place.
-SHELF_ITEMS = [
-    ("CoffeeCup", "PickAbleItems", "items/coffee_cup.svg", (60, 70), -150),
-    ("Juice", "PickAbleItems", "items/juice.svg", (52, 80), -90),
-    ("HeadPlaster", "PickAbleItems", "parts/plaster.svg", (60, 26), -25),
-    ("HandPlaster", "PickAbleItems", "parts/plaster.svg", (60, 26), 40),
-    ("LegPlaster", "PickAbleItems", "parts/plaster.svg", (60, 26), 105),
-    ("GLasses2", "Glasses", "parts/glasses_2.svg", (80, 32), 165),
+# What lies on the care table: what people can hold or wear, each at its own size and place.
+TABLE_ITEMS = [
+    ("CoffeeCup", "PickAbleItems", "items/coffee_cup.svg", (60, 70), -140),
+    ("HeadPlaster", "PickAbleItems", "parts/plaster.svg", (60, 26), -68),
+    ("HandPlaster", "PickAbleItems", "parts/plaster.svg", (60, 26), 0),
+    ("LegPlaster", "PickAbleItems", "parts/plaster.svg", (60, 26), 68),
+    ("GLasses2", "Glasses", "parts/glasses_2.svg", (80, 32), 135),
 ]
+TABLE_TOP = 36  # the top of the table picture, above its centre
 
 
-def shelf_prefab():
+def table_prefab():
     children = [{
-        "name": "Board", "tag": "surface", "position": [0, 22], "size": [392, 16],
+        "name": "Top", "tag": "surface", "position": [0, TABLE_TOP - 8], "size": [330, 16],
         # it holds things put on it from above; a person let go in front of it passes
         "components": [{"type": "BoxCollider2D", "oneWay": True}],
     }]
-    for name, tag, sprite, size, x in SHELF_ITEMS:
+    for name, tag, sprite, size, x in TABLE_ITEMS:
         children.append({
-            "name": name, "tag": tag, "position": [x, 32 + size[1] / 2], "size": list(size),
+            "name": name, "tag": tag, "position": [x, TABLE_TOP + 2 + size[1] / 2],
+            "size": list(size),
             "components": [{"type": "Image", "sprite": "svg:characters/" + sprite},
                            {"type": "Rigidbody2D"}, {"type": "BoxCollider2D"}],
         })
-    for i, x in enumerate((-120, 0, 120), start=1):
-        children.append({"name": f"GlassesSpot{i}", "position": [x, 52]})
-    # the stick leans on the floor below the shelf
+    for i, x in enumerate((-110, 0, 110), start=1):
+        children.append({"name": f"GlassesSpot{i}", "position": [x, TABLE_TOP + 24]})
+    # the stick stands on the floor beside the table
     children.append({
-        "name": "WalkingStick", "tag": "PickAbleItems", "position": [-230, -260], "size": [40, 150],
+        "name": "WalkingStick", "tag": "PickAbleItems", "position": [205, 31], "size": [40, 150],
         "components": [{"type": "Image", "sprite": "svg:characters/parts/walking_stick.svg"},
                        {"type": "Rigidbody2D"}, {"type": "BoxCollider2D"}],
     })
     return {
-        "name": "CareShelf", "size": [400, 70],
-        "components": [{"type": "Image", "sprite": "svg:characters/parts/care_shelf.svg",
+        "name": "CareTable", "size": [360, 90],
+        "components": [{"type": "Image", "sprite": "svg:characters/parts/care_table.svg",
                         "raycastTarget": False}],
         "children": children,
     }
@@ -907,7 +911,7 @@ def main():
         write(os.path.join(SPRITES, "parts", name + ".svg"), text)
     for name, text in items().items():
         write(os.path.join(SPRITES, "items", name + ".svg"), text)
-    write(os.path.join(PREFABS, "care_shelf.json"), json.dumps(shelf_prefab(), indent=2) + "\n")
+    write(os.path.join(PREFABS, "care_table.json"), json.dumps(table_prefab(), indent=2) + "\n")
     for p in PEOPLE:
         d = os.path.join(SPRITES, p.name.lower())
         write(os.path.join(d, "stand.svg"), body_svg(p, False))
