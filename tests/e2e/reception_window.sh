@@ -57,7 +57,7 @@ click 543 640          # the drink in the middle of the fridge
 sleep 2.0
 import -window root "$shots/reception-window-4-fridge.png"
 check "a drink came out of the fridge" reception-window-3-running.png \
-  reception-window-4-fridge.png "$(region 560 790 160 120)" more
+  reception-window-4-fridge.png "$(region 560 900 160 140)" more
 
 click 1810 870  # the right arrow
 wait_colour 960 1040 FFD8C8 "the loading screen"
