@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The cafeteria in a real window under Xvfb, played with X input events: the oven opened and a dough
 # carried into it comes out a bun, the coffee pours, an orange goes into the jug and the juicer
-# makes juice of a new colour, and taps take bites out of the cake. Screenshots land in SHOTS-DIR;
+# makes juice of a new colour, taps take bites out of the cake, a boy sits at the table and eats a
+# sandwich held to his mouth, and a girl gets glasses. Screenshots land in SHOTS-DIR;
 # the final dump must show the baked bun, the new juice and the bites.
 # Usage: cafeteria_window.sh PATH-TO-sunny-hospital SHOTS-DIR. Exits 77 (skipped) without Xvfb/xdotool.
 set -uo pipefail
@@ -56,6 +57,31 @@ import -window root "$shots/cafeteria-w7-bites.png"
 check "the cake has bites out of it" cafeteria-w6-juice.png cafeteria-w7-bites.png "$(region 830 688 160 90)" more
 check "the pizza was not touched" cafeteria-w6-juice.png cafeteria-w7-bites.png "$(region 1090 688 140 80)" same
 
+drag 1510 151 660 740  # a boy from the strip onto the chair at the table
+sleep 1.5
+# A sandwich held to his mouth: carried there and held while he chews it up.
+read -r sx sy < <(at 881 339)
+read -r mx my < <(at 636 700)
+xdotool mousemove --sync "$sx" "$sy" mousedown 1
+sleep 0.1
+for i in $(seq 1 24); do
+  xdotool mousemove "$((sx + (mx - sx) * i / 24))" "$((sy + (my - sy) * i / 24))"
+  sleep 0.03
+done
+sleep 0.8
+import -window root "$shots/cafeteria-w8-eating.png"
+sleep 2.2
+xdotool mouseup 1
+sleep 0.5
+import -window root "$shots/cafeteria-w9-fed.png"
+check "the sandwich left the shelf" cafeteria-w7-bites.png cafeteria-w9-fed.png "$(region 881 339 80 80)" more
+
+drag 1730 151 1300 700  # a girl down to the floor
+sleep 1.5
+drag 1520 309 1300 700  # glasses onto her face
+sleep 0.8
+import -window root "$shots/cafeteria-w10-glasses.png"
+
 if stop_game && ! python3 - "$shots/cafeteria-final.json" <<'PY'; then
 import json, sys
 d = json.load(open(sys.argv[1]))
@@ -70,9 +96,13 @@ assert field("Canvas/Room/Jug/Juice", "Image", "sprite") == "svg:cafeteria/juice
 assert not obj["Canvas/Room/Jug/JugCollider/Orange"]["activeSelf"], "the orange was squeezed"
 bites = [o for o in d["objects"] if o["name"] == "DepthMask(Clone)"]
 assert len(bites) == 2, bites
-print("ok: the dump shows the bun, red juice, the orange squeezed and", len(bites), "bites")
+assert obj["Canvas/ItemParent/Boy1/Sit"]["activeSelf"], "the boy sits"
+assert "Canvas/ItemParent/Sandwich" not in obj, "the sandwich was eaten up"
+assert field("Canvas/ItemParent/Girl1/Stand/Glasses", "Image", "sprite") == "svg:characters/parts/glasses_4.svg"
+assert next(c for c in obj["Canvas/ItemParent/Girl1/Stand/Glasses"]["components"] if c["type"] == "Image")["enabled"]
+print("ok: the dump shows the bun, red juice, the orange squeezed,", len(bites), "bites, the boy seated and fed, the girl in glasses")
 PY
   failures=$((failures + 1))
 fi
-echo "screenshots in $shots: cafeteria-w1-start.png ... cafeteria-w7-bites.png"
+echo "screenshots in $shots: cafeteria-w1-start.png ... cafeteria-w10-glasses.png"
 [ "$failures" -eq 0 ]
