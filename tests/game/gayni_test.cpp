@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -443,46 +444,46 @@ using Strings = std::vector<std::string>;
 TEST_F(WardToys, PicturesFollowInOrderAndWrap) {
   struct Case {
     const char* toy;
-    void (Gayni::*tap)();
-    Ref<Image> Gayni::*image;
+    std::function<void()> tap;
+    std::function<Image*()> image;
     std::vector<Sprite> shown;
     Strings sound;
   };
   const std::vector<Case> cases = {
       {"wall lamp",
-       &Gayni::WallLightClicked,
-       &Gayni::WallLamp,
+       [this] { g->WallLightClicked(); },
+       [this] { return g->WallLamp.get(); },
        {pic("lamp", 0), pic("lamp", 1), pic("lamp", 2), pic("lamp", 0), pic("lamp", 1)},
        {"lamp"}},
       {"plant",
-       &Gayni::PlantClick,
-       &Gayni::Flower,
+       [this] { g->PlantClick(); },
+       [this] { return g->Flower.get(); },
        {pic("flower", 0), pic("flower", 1), pic("flower", 2), pic("flower", 0)},
        {}},
       {"wall picture",
-       &Gayni::wallImageClicked,
-       &Gayni::Pic,
+       [this] { g->wallImageClicked(); },
+       [this] { return g->Pic.get(); },
        {pic("wall", 1), pic("wall", 0), pic("wall", 1)},
        {"lamp"}},
       {"first cradle toy",
-       &Gayni::Jula1Clicked,
-       &Gayni::Toy1,
+       [this] { g->Jula1Clicked(); },
+       [this] { return g->Toy1.get(); },
        {pic("deco1", 1), pic("deco1", 0), pic("deco1", 1)},
        {}},
       {"second cradle toy",
-       &Gayni::Jula2Click,
-       &Gayni::Toy2,
+       [this] { g->Jula2Click(); },
+       [this] { return g->Toy2.get(); },
        {pic("deco2", 0), pic("deco2", 1), pic("deco2", 2), pic("deco2", 0)},
        {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.toy);
     for (const auto& expected : c.shown) {
-      (g->*c.tap)();
-      EXPECT_EQ(((g->*c.image)->sprite), expected);
+      c.tap();
+      EXPECT_EQ(c.image()->sprite, expected);
       EXPECT_EQ(heard(), c.sound);
     }
-    EXPECT_TRUE((g->*c.image)->enabled());
+    EXPECT_TRUE(c.image()->enabled());
   }
   // A picture that is not one of the two turns the wall picture back to the first.
   g->Pic->sprite = pic("other", 0);
