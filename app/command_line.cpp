@@ -77,6 +77,9 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     } else if (flag == "--fullscreen") {
       if (!noValue()) return r;
       o.fullscreen = true;
+    } else if (flag == "--debug") {
+      if (!noValue()) return r;
+      o.debug = true;
     } else if (flag == "--mute") {
       if (!noValue()) return r;
       o.mute = true;
@@ -88,6 +91,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
       o.schema = true;
     } else if (flag == "--window") {
       if (!value(v)) return r;
+      o.windowGiven = true;
       if (!parseSize(v, o.windowWidth, o.windowHeight)) {
         r.error = "--window: expected WIDTHxHEIGHT between 64x64 and 16384x16384, got '" +
                   std::string(v) + "'";
@@ -136,14 +140,15 @@ Sunny Hospital: a pretend-play hospital for young children.
 
 Options:
   --fullscreen        start in full screen (F11 toggles it while playing)
-  --window WxH        window size in pixels (default 1280x720); in headless runs the
-                      size of screenshots
+  --window WxH        window size in pixels (default: as the window was left, else
+                      1280x720); in headless runs the size of screenshots
   --room NAME|INDEX   open this room at launch instead of room 0, by name
                       ("2-Reception" or "Reception") or by index
   --data-dir DIR      keep progress, analytics and (in DIR/config) the parents'
                       settings in DIR instead of the player's folders
                       ($XDG_DATA_HOME/sunny-hospital, $XDG_CONFIG_HOME/sunny-hospital)
-  --mute              no sound
+  --mute              no sound for this run (the parents' settings stay as they are)
+  --debug             developer tools: F1 shows the inspector (colliders, names, frame time)
   --headless          no window and no sound device; fixed steps of 1/60 s. Without
                       --script it runs a few frames, writes --screenshot/--dump and exits
   --seed N            seed of the game's randomness (default: 1 in headless runs,
@@ -156,7 +161,7 @@ Options:
   --help              print this text and exit
   --version           print the version and exit
 
-While playing: F11 toggles full screen, F1 shows the inspector.
+While playing: F11 toggles full screen; with --debug, F1 shows the inspector.
 
 Environment:
   SUNNY_CONTENT_DIR   the content folder (default: share/sunny-hospital beside the

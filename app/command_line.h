@@ -11,8 +11,10 @@ namespace app {
 // What the command line asked for. Paths are as given; nothing is checked on disk here.
 struct Options {
   bool fullscreen = false;
+  bool debug = false;
   int windowWidth = 1280;
   int windowHeight = 720;
+  bool windowGiven = false;  // --window: otherwise the size the player left the window at
   std::optional<std::variant<int, std::string>> room;  // index or name
   std::filesystem::path dataDir;                       // empty: the player's data folder
   bool mute = false;

@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/scenario.h"
 #include "app/schema.h"
+#include "app/window_state.h"
 #include "engine/audio/audio.h"
 #include "engine/core/content_dir.h"
 #include "engine/core/world.h"
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
   }
   wo.headless = opt.headless;
   wo.mute = opt.mute;
+  wo.debug = opt.debug;
   wo.seed = opt.seedGiven || opt.headless
                 ? opt.seed
                 : static_cast<std::uint64_t>(Clock::now().time_since_epoch().count());
@@ -194,9 +196,21 @@ int main(int argc, char** argv) {
     std::cerr << "sunny-hospital: no rooms in " << (wo.contentDir / "rooms").string() << "\n";
   }
 
+  // A window opens as the player left it, unless the command line says otherwise.
+  const std::filesystem::path windowFile =
+      opt.headless || wo.configDir.empty() ? std::filesystem::path{} : wo.configDir / "window.json";
+  app::WindowState window{opt.windowWidth, opt.windowHeight, opt.fullscreen};
+  if (!windowFile.empty()) {
+    const app::WindowState saved = app::loadWindowState(windowFile, window, world.log());
+    if (!opt.windowGiven) {
+      window.width = saved.width;
+      window.height = saved.height;
+    }
+    window.fullscreen = opt.fullscreen || (!opt.windowGiven && saved.fullscreen);
+  }
   auto* render = world.system<engine::RenderSystem>();
   if (render) {
-    if (!render->open(opt.windowWidth, opt.windowHeight, opt.fullscreen && !opt.headless)) {
+    if (!render->open(window.width, window.height, window.fullscreen && !opt.headless)) {
       return fail(std::string(opt.headless ? "cannot make the off-screen picture"
                                            : "cannot open a window (use --headless without a "
                                              "display)") +
@@ -233,6 +247,13 @@ int main(int argc, char** argv) {
   } else {
     while (driver->frame()) {
     }
+  }
+
+  if (!windowFile.empty() && render) {
+    app::WindowState left{0, 0, render->fullscreen()};
+    render->windowedSize(left.width, left.height);
+    if (left.width > 0 && left.height > 0 && !(left == window))
+      app::saveWindowState(windowFile, left, world.log());
   }
 
   std::string why;

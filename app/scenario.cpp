@@ -68,35 +68,6 @@ int roomIndex(const Json& j, const World& world) {
 
 }  // namespace
 
-bool writeJsonFile(const std::filesystem::path& file, const Json& json, std::string& why) {
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  std::filesystem::path temp = file;
-  temp += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      why = "cannot write " + temp.string();
-      return false;
-    }
-    out << json.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
-    out.flush();
-    if (!out) {
-      why = "writing " + temp.string() + " failed";
-      out.close();
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    why = "cannot rename " + temp.string() + " to " + file.string() + ": " + ec.message();
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
-}
-
 // ---- Parsing ------------------------------------------------------------------------------------
 
 Scenario Scenario::load(const std::filesystem::path& file, const World& world) {

@@ -8,6 +8,7 @@
 
 #include "app/address.h"
 #include "engine/core/world.h"
+#include "engine/store/json_file.h"
 
 namespace app {
 
@@ -21,9 +22,7 @@ class FrameDriver {
   virtual bool screenshot(const std::filesystem::path& file, std::string& why) = 0;
 };
 
-// Writes JSON pretty-printed to a temporary file beside `file` and renames it into place, so a
-// reader never sees half a file. False with `why` when it cannot.
-bool writeJsonFile(const std::filesystem::path& file, const Json& json, std::string& why);
+using engine::writeJsonFile;  // dumps are written like every other JSON file of the game
 
 // A scenario script: {"steps": [...]} (see docs/scenarios.md). Parsing checks every step against
 // the registry and the room catalogue, so a script with a typo fails before anything runs.

@@ -34,6 +34,7 @@ struct WorldOptions {
   bool headless = true;
   bool mute = false;
   bool echoLog = false;
+  bool debug = false;  // developer tools (the F1 inspector); never in a child's game
 };
 
 class World;

@@ -18,6 +18,7 @@
 #include "engine/render/sdl_handles.h"
 #include "engine/render/sprite_cache.h"
 #include "engine/render/text_cache.h"
+#include "engine/render/window_mode.h"
 #include "engine/ui/ui.h"
 
 namespace engine {
@@ -59,6 +60,7 @@ struct RenderSystem::Impl {
   int offscreenWidth = kDefaultWidth;
   int offscreenHeight = kDefaultHeight;
   bool fullscreen = false;
+  WindowMode windowMode;
   bool inspector = false;
   bool drawEveryFrame = false;
   std::uint64_t frame = 0;

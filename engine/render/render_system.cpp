@@ -71,8 +71,9 @@ bool RenderSystem::Impl::openWindow(int w, int h, bool full) {
   offscreen.reset();
   window.reset();
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (full) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // Opened as a window, then made full screen the one way that works with or without a window
+  // manager.
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   window.reset(
       SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags));
   if (window) {
@@ -87,8 +88,8 @@ bool RenderSystem::Impl::openWindow(int w, int h, bool full) {
     openOffscreen(w, h);
     return false;
   }
-  fullscreen = full;
   adoptRenderer();
+  setFullscreen(full);
   return true;
 }
 
@@ -118,7 +119,7 @@ auto RenderSystem::Impl::windowToReference(Vec2 p) const -> Vec2 {
 
 void RenderSystem::Impl::setFullscreen(bool on) {
   fullscreen = on;
-  if (window) SDL_SetWindowFullscreen(window.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  windowMode.setFullscreen(window.get(), on);
 }
 
 RenderSystem::RenderSystem(World& world) : System(world), impl_(std::make_unique<Impl>(world)) {}
@@ -155,6 +156,12 @@ void RenderSystem::setFullscreen(bool on) {
 
 bool RenderSystem::fullscreen() const {
   return impl_->fullscreen;
+}
+
+void RenderSystem::windowedSize(int& width, int& height) const {
+  width = impl_->offscreenWidth;
+  height = impl_->offscreenHeight;
+  impl_->windowMode.windowedSize(impl_->window.get(), width, height);
 }
 
 void RenderSystem::setTitle(const std::string& title) {

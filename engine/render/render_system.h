@@ -26,6 +26,8 @@ class RenderSystem : public System {
   bool isOpen() const;
   void setFullscreen(bool on);
   bool fullscreen() const;
+  // The window's size out of full screen (what the next start opens with).
+  void windowedSize(int& width, int& height) const;
   bool hasWindow() const;   // false headless or when drawing fell back to an off-screen picture
   Vec2 windowSize() const;  // in window points (high-density displays have more pixels)
   // Writes the last drawn frame as PNG; false (with a logged error) when it cannot.

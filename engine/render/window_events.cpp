@@ -21,7 +21,7 @@ bool WindowEvents::poll() {
         } else if (e.key.keysym.sym == SDLK_F11) {
           render_.setFullscreen(!render_.fullscreen());
           input.pressKey("f11");
-        } else if (e.key.keysym.sym == SDLK_F1) {
+        } else if (e.key.keysym.sym == SDLK_F1 && world_.options().debug) {
           render_.setInspector(!render_.inspector());
           input.pressKey("f1");
         }

@@ -10,8 +10,9 @@
 namespace engine {
 
 // The window's event pump: turns SDL's events into the world's Input (window pixels to reference
-// pixels through the renderer's letterbox). Handles F11 (full screen) and F1 (inspector) itself.
-// Headless runs have no window and nothing to pump: their input comes from tests and scripts.
+// pixels through the renderer's letterbox). Handles F11 (full screen) and, with
+// WorldOptions::debug, F1 (the inspector) itself. Headless runs have no window and nothing to pump:
+// their input comes from tests and scripts.
 class WindowEvents {
  public:
   WindowEvents(World& world, RenderSystem& render) : world_(world), render_(render) {}

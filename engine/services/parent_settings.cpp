@@ -2,18 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <optional>
 
 #include "engine/core/log.h"
+#include "engine/store/json_file.h"
 
 namespace engine {
 
 namespace {
-
-constexpr std::uintmax_t kMaxFileBytes = 64 * 1024;
-constexpr int kMaxDepth = 8;
 
 // 0.8f as 0.8 in the file, not 0.800000011920929.
 double tidy(float v) {
@@ -33,29 +29,17 @@ ParentSettings::ParentSettings(std::filesystem::path file, Log& log)
 
 void ParentSettings::load() {
   const std::string where = "parents' settings " + file_.string();
-  std::error_code ec;
-  if (!std::filesystem::exists(file_, ec)) return;  // first start: the defaults, quietly
   auto broken = [&](const std::string& what) {
     log_.error(where + ": " + what + "; using the defaults (the file is kept until a setting " +
                "changes)");
   };
-  if (!std::filesystem::is_regular_file(file_, ec)) return broken("not a regular file");
-  const auto size = std::filesystem::file_size(file_, ec);
-  if (ec) return broken("cannot be read: " + ec.message());
-  if (size > kMaxFileBytes) return broken("larger than 64 KiB");
-  std::ifstream in(file_, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in && !in.eof()) return broken("cannot be read");
-
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text, [](int depth, nlohmann::json::parse_event_t, auto&) {
-      if (depth > kMaxDepth) throw std::length_error("nested deeper than 8 levels");
-      return true;
-    });
-  } catch (const std::exception& e) {
-    return broken(std::string("not JSON: ") + e.what());
+  std::string why;
+  const std::optional<nlohmann::json> read = readJsonFile(file_, why);
+  if (!read) {
+    if (!why.empty()) broken(why);  // no file at all: a first start, the defaults quietly
+    return;
   }
+  const nlohmann::json& doc = *read;
   if (!doc.is_object())
     return broken("expected a JSON object, found " + std::string(doc.type_name()));
 
@@ -110,30 +94,10 @@ nlohmann::json ParentSettings::toJson() const {
 
 void ParentSettings::save() {
   if (file_.empty()) return;
-  const std::string where = "parents' settings " + file_.string();
-  std::error_code ec;
-  std::filesystem::create_directories(file_.parent_path(), ec);
-  if (std::filesystem::exists(file_, ec) && !std::filesystem::is_regular_file(file_, ec)) {
-    log_.error(where + ": not a regular file; the change holds for this run only");
-    return;
-  }
-  const std::filesystem::path temp = file_.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << toJson().dump(2) << '\n';
-    out.flush();
-    if (!out) {
-      log_.error(where + ": cannot be written; the change holds for this run only");
-      std::filesystem::remove(temp, ec);
-      return;
-    }
-  }
-  std::filesystem::rename(temp, file_, ec);
-  if (ec) {
-    log_.error(where + ": cannot be replaced (" + ec.message() +
-               "); the change holds for this run only");
-    std::filesystem::remove(temp, ec);
-  }
+  std::string why;
+  if (!writeJsonFile(file_, toJson(), why))
+    log_.error("parents' settings " + file_.string() + ": " + why +
+               "; the change holds for this run only");
 }
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Shared by the window tests: an Xvfb display of our own, the game's window found and measured,
 # reference pixels (1920x1080, letterboxed) mapped to screen pixels, and picture comparisons.
-# Source it after setting `bin` and `shots`; then `start_game ARGS...` and use at/region/check.
+# Source it after setting `bin` and `shots` (and `screen`, WIDTHxHEIGHT, for another screen than
+# 1280x720); then `start_game ARGS...` and use at/region/check.
 for tool in Xvfb xdotool import compare; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed (tools/setup.sh installs xvfb, xdotool and imagemagick)"
@@ -20,7 +21,7 @@ cleanup() {
 trap cleanup EXIT
 
 # A display of our own: Xvfb picks a free number itself and writes it to the file descriptor.
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen:-1280x720}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 display=""
 for _ in $(seq 100); do
@@ -54,8 +55,16 @@ start_game() {
     echo "FAIL: the game's window did not appear: $(cat "$work/game.log")"
     exit 1
   fi
+  measure_window "$wid"
+}
+
+# Measures the game's window again (after a resize or full screen): sets `win_geometry` (WxH+X+Y)
+# and the mapping of reference pixels.
+measure_window() {
+  local wid=${1:-$(xdotool search --onlyvisible --name "Sunny Hospital" | head -1)}
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$wid")"
+  win_geometry="${WIDTH}x${HEIGHT}+${X}+${Y}"
   # Reference pixels (1920x1080, letterboxed into the window) to screen pixels.
   read -r scale offx offy < <(awk -v w="$WIDTH" -v h="$HEIGHT" -v x="$X" -v y="$Y" 'BEGIN {
     s = w / 1920; if (h / 1080 < s) s = h / 1080

@@ -59,7 +59,8 @@ TEST_F(ParentSettingsTest, AChangeIsWrittenAtOnceAndReadBackNextTime) {
     s.set(chosen);  // no change: no write, no call
     EXPECT_EQ(heard, 1);
     EXPECT_TRUE(fs::exists(file()));
-    EXPECT_FALSE(fs::exists(file().string() + ".tmp"));
+    for (const auto& e : fs::directory_iterator(file().parent_path()))
+      EXPECT_EQ(e.path().filename(), "parents.json") << "no temporary file left";
   }
   ParentSettings again(file(), log_);
   EXPECT_EQ(again.values(), chosen);
@@ -99,7 +100,7 @@ TEST_F(ParentSettingsTest, ABrokenFileGetsDefaultsALogLineAndIsKeptUntilAChange)
        {0.2f, 1.0f, false, false, false}},
       {R"({"mute": "yes"})", "/mute: expected true or false", defaults},
       {R"({"musicVolume": 1e999})", "not JSON", defaults},
-      {R"({"a": [[[[[[[[[[1]]]]]]]]]]})", "nested deeper", defaults},
+      {R"({"a": [[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]})", "nested deeper", defaults},
       {"\xff\xfe{}", "not JSON", defaults},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,86 @@
+#include "engine/store/json_file.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxDepth = 16;
+
+}  // namespace
+
+std::optional<nlohmann::json> readJsonFile(const std::filesystem::path& file, std::string& why,
+                                           std::uintmax_t maxBytes) {
+  why.clear();
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return std::nullopt;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    why = "not a regular file";
+    return std::nullopt;
+  }
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec) {
+    why = "cannot be read: " + ec.message();
+    return std::nullopt;
+  }
+  if (size > maxBytes) {
+    why = "larger than " + std::to_string(maxBytes / 1024) + " KiB";
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) {
+    why = "cannot be read";
+    return std::nullopt;
+  }
+  try {
+    return nlohmann::json::parse(text, [](int depth, nlohmann::json::parse_event_t, auto&) {
+      if (depth > kMaxDepth) throw std::length_error("nested deeper than 16 levels");
+      return true;
+    });
+  } catch (const std::exception& e) {  // parse errors, numbers out of range, too deep
+    why = std::string("not JSON: ") + e.what();
+    return std::nullopt;
+  }
+}
+
+bool writeJsonFile(const std::filesystem::path& file, const nlohmann::json& json,
+                   std::string& why) {
+  std::error_code ec;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec)) {
+    why = file.string() + " is not a regular file";
+    return false;
+  }
+  std::filesystem::path temp = file;
+  temp += ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      why = "cannot write " + temp.string();
+      return false;
+    }
+    out << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    out.flush();
+    if (!out) {
+      why = "writing " + temp.string() + " failed";
+      out.close();
+      std::filesystem::remove(temp, ec);
+      return false;
+    }
+  }
+  std::filesystem::rename(temp, file, ec);
+  if (ec) {
+    why = "cannot rename " + temp.string() + " to " + file.string() + ": " + ec.message();
+    std::filesystem::remove(temp, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine
