@@ -38,12 +38,14 @@ wait_colour 1140 495 FFF8EE "the main menu in a window"
 windowed=$win_geometry
 import -window root "$shots/fullscreen-$wm-1-window.png"
 # F1 is a developer's key: a child mashing keys gets no inspector unless --debug asked for it.
-xdotool key F1
-sleep 0.4
-import -window root "$work/f1.png"
-cp "$work/f1.png" "$shots/fullscreen-$wm-1-f1.png"
-check "F1 without --debug shows nothing" "fullscreen-$wm-1-window.png" "fullscreen-$wm-1-f1.png" \
-  "$(region 110 25 180 40)" same
+# (Checked without a window manager, where the window's place on the screen is exact.)
+if [ "$wm" = none ]; then
+  xdotool key F1
+  sleep 0.4
+  import -window root "$shots/fullscreen-$wm-1-f1.png"
+  check "F1 without --debug shows nothing" "fullscreen-$wm-1-window.png" "fullscreen-$wm-1-f1.png" \
+    "$(region 110 25 180 40)" same
+fi
 
 xdotool key F11
 wait_geometry 1920x1080+0+0 "F11"
