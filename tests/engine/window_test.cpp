@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/render/graphics.h"
 #include "engine/render/render_system.h"
+#include "engine/render/window_events.h"
 #include "engine/ui/ui.h"
 
 using namespace engine;
@@ -30,6 +31,7 @@ class DummyWindow : public ::testing::Test {
     world_.emplace(options);
     render_ = world_->system<RenderSystem>();
     if (!render_->open(640, 360, false)) GTEST_SKIP() << "no dummy video driver in this SDL";
+    events_.emplace(*world_, *render_);
     window_ = SDL_GetWindowFromID(1);
     if (!window_) GTEST_SKIP() << "the dummy window has another id";
 
@@ -44,6 +46,7 @@ class DummyWindow : public ::testing::Test {
     world_->step(kFrame);
   }
   void TearDown() override {
+    events_.reset();
     world_.reset();
     if (old_.empty())
       unsetenv("SDL_VIDEODRIVER");
@@ -70,7 +73,7 @@ class DummyWindow : public ::testing::Test {
       e.button.x = x;
       e.button.y = y;
       SDL_PushEvent(&e);
-      render_->pollEvents();
+      events_->poll();
       world_->step(kFrame);
     }
   }
@@ -81,7 +84,7 @@ class DummyWindow : public ::testing::Test {
     e.key.keysym.sym = code;
     SDL_PushEvent(&e);
     for (int i = 0; i < 3; ++i) {  // the mode change's own events follow
-      render_->pollEvents();
+      events_->poll();
       world_->step(kFrame);
     }
   }
@@ -89,6 +92,7 @@ class DummyWindow : public ::testing::Test {
   std::string old_;
   std::optional<World> world_;
   RenderSystem* render_ = nullptr;
+  std::optional<WindowEvents> events_;
   SDL_Window* window_ = nullptr;
   int clicks_ = 0;
 };
