@@ -28,4 +28,16 @@ void resetItem(engine::Component& self) {
   self.object().transform.localPosition = {0.0f, 0.0f, 0.0f};
 }
 
+engine::Ref<engine::SceneObject> copyAtRandomPoint(
+    engine::World& world, const engine::Ref<engine::SceneObject>& original,
+    const std::vector<engine::Ref<engine::SceneObject>>& points, int& drawn) {
+  if (!original || points.empty()) return {};
+  drawn = world.random().range(0, static_cast<int>(points.size()));
+  const auto& point = points[static_cast<std::size_t>(drawn)];
+  if (!point) return {};
+  engine::SceneObject& copy = world.instantiate(*original, point.get());
+  copy.transform.localPosition = {0.0f, 0.0f, 0.0f};
+  return copy.shared_from_this();
+}
+
 }  // namespace game

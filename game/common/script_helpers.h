@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/camera.h"
 #include "engine/core/component.h"
@@ -28,6 +29,13 @@ engine::Ref<engine::Camera> bindCanvasToMainCamera(engine::Component& self);
 
 // Makes the button on the script's own object not pressable and puts the object at local (0, 0, 0).
 void resetItem(engine::Component& self);
+
+// A copy of `original` under one of `points`, drawn uniformly (the draw is stored in `drawn`), at
+// local (0, 0, 0): the leaf drops of the menu and the garden. None when there is nothing to copy
+// or nowhere to put it.
+engine::Ref<engine::SceneObject> copyAtRandomPoint(
+    engine::World& world, const engine::Ref<engine::SceneObject>& original,
+    const std::vector<engine::Ref<engine::SceneObject>>& points, int& drawn);
 
 // The class-wide instance of a script whose object outlives room loads. The first one marks its
 // root object to be kept; a later copy (its room was opened again) hides and removes its own

@@ -5,6 +5,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "game/characters/DragAndDropOberin.h"
 
 namespace game {
 
@@ -17,6 +18,12 @@ void LeafDrift::update() {
   const float dt = world().time().deltaTime;
   age_ += dt;
   auto& t = object().transform;
+  // A leaf in the finger goes where the finger goes, and drifts on from where it is let go.
+  const DragAndDropOberin* drag = DragAndDropOberin::Instance();
+  if (drag && drag->draggedObject == &object()) {
+    baseX_ = t.localPosition.x;
+    return;
+  }
   const float period = swayPeriod > 0.01f ? swayPeriod : 0.01f;
   const float wave = std::sin(2.0f * std::numbers::pi_v<float> * age_ / period + phase_);
   t.localPosition.y -= fallSpeed * dt;

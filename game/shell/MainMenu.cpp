@@ -18,21 +18,10 @@ void MainMenu::update() {
     if (*tyre) (*tyre)->rotate({0.0f, 0.0f, -5.0f});
 }
 
-engine::Ref<engine::SceneObject> MainMenu::emitLeave(
-    const engine::Ref<engine::SceneObject>& leave) {
-  if (!leave || Leave_Emitted_Point.empty()) return {};
-  rand_point = world().random().range(0, static_cast<int>(Leave_Emitted_Point.size()));
-  const auto& point = Leave_Emitted_Point[static_cast<std::size_t>(rand_point)];
-  if (!point) return {};
-  engine::SceneObject& copy = world().instantiate(*leave, point.get());
-  copy.transform.localPosition = {0.0f, 0.0f, 0.0f};
-  return copy.shared_from_this();
-}
-
 void MainMenu::GenerateLeave() {
-  TempLeave1 = emitLeave(Leave1);
-  TempLeave2 = emitLeave(Leave2);
-  TempLeave3 = emitLeave(Leave3);
+  TempLeave1 = copyAtRandomPoint(world(), Leave1, Leave_Emitted_Point, rand_point);
+  TempLeave2 = copyAtRandomPoint(world(), Leave2, Leave_Emitted_Point, rand_point);
+  TempLeave3 = copyAtRandomPoint(world(), Leave3, Leave_Emitted_Point, rand_point);
 }
 
 void MainMenu::LoadNextScene() {

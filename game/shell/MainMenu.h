@@ -31,9 +31,6 @@ class MainMenu : public engine::Component {
   void MoreGames() {}
   void RateUs() {}
   void CancleBtnClicked() {}
-
- private:
-  engine::Ref<engine::SceneObject> emitLeave(const engine::Ref<engine::SceneObject>& leave);
 };
 
 }  // namespace game
