@@ -343,6 +343,48 @@ done
 mixat "${tv[@]}"
 finish "$T/tv.wav" tv_clicked
 
+# ---------------------------------------------------------------- garden and flower shop
+
+# balloon: a light airy whoosh that rises as the balloon floats off, with a soft upward whistle.
+slice "$T/bl_air.wav" "$T/pink.wav" 1.6 0.9 0.15 0.5 highpass 600 lowpass 4000
+swell "$T/bl_tone.wav" 0.9 0.1 0.5 sine 500/1300
+mixat "$T/balloon.wav" 1 "$T/bl_air.wav" 0 0.25 "$T/bl_tone.wav" 0
+finish "$T/balloon.wav" balloon
+
+# flower_pop: two quick bright bloops, as if the flower pops open.
+strike "$T/fp1.wav" 0.12 sine 520/1040 0.3
+strike "$T/fp2.wav" 0.16 sine 780/1560 0.35
+mixat "$T/flowerp.wav" 1 "$T/fp1.wav" 0 0.8 "$T/fp2.wav" 0.09
+finish "$T/flowerp.wav" flower_pop
+
+# swing: one soft wooden creak on each way of a two-second swing, so it loops with the swing.
+swell "$T/cr1.wav" 0.35 0.08 0.2 triangle 210:260 tremolo 30 60 lowpass 1400
+swell "$T/cr2.wav" 0.35 0.08 0.2 triangle 240:200 tremolo 28 60 lowpass 1400
+gen "$T/swsil.wav" synth 2.0 sine 440 vol 0
+mixat "$T/swing.wav" 0 "$T/swsil.wav" 0 0.6 "$T/cr1.wav" 0.3 0.5 "$T/cr2.wav" 1.3
+finish "$T/swing.wav" swing
+
+# fountain: a steady splashing stream with bubbles, faded at both ends so it loops softly.
+slice "$T/ft_bed.wav" "$T/pink.wav" 0.2 3.0 0.3 0.3 highpass 300 lowpass 3500 tremolo 6 25
+bubble "$T/ft_b1.wav" 600 0.07
+bubble "$T/ft_b2.wav" 720 0.06
+bubble "$T/ft_b3.wav" 520 0.08
+mixat "$T/fountain.wav" 0.7 "$T/ft_bed.wav" 0 0.3 "$T/ft_b1.wav" 0.5 0.3 "$T/ft_b2.wav" 1.4 \
+  0.3 "$T/ft_b3.wav" 2.2
+finish "$T/fountain.wav" fountain
+
+# bin: the lid clonks, then a happy gulp as the bin swallows the rubbish.
+strike "$T/bn_clonk.wav" 0.2 sine 180 0.4 lowpass 1500
+strike "$T/bn_gulp.wav" 0.18 sine 300/700 0.3
+mixat "$T/bin.wav" 1 "$T/bn_clonk.wav" 0 0.6 "$T/bn_gulp.wav" 0.22
+finish "$T/bin.wav" bin
+
+# mud: a wet, squelchy splat.
+slice "$T/md_n.wav" "$T/brown.wav" 2.2 0.3 0.01 0.25 lowpass 900
+strike "$T/md_t.wav" 0.25 sine 220/90 0.4
+mixat "$T/mud.wav" 1 "$T/md_n.wav" 0 0.6 "$T/md_t.wav" 0
+finish "$T/mud.wav" mud
+
 # ---------------------------------------------------------------- drop clicks
 
 # 1: a round upward pop.
