@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/graphics.h"
+#include "engine/store/store.h"
 #include "engine/ui/ui.h"
 #include "game/characters/DragAndDropOberin.h"
 #include "game/rooms/flowershop/FlowerShop.h"
@@ -696,6 +697,66 @@ TEST_F(Painting, TheEaselTurnsToACleanPageInTheBrushColour) {
   EXPECT_FLOAT_EQ(tip->tempcolor, 0.125f);
   easel.NextPicture();
   EXPECT_EQ(easel.page, 0) << "round again";
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The rooms as built -----------------------------------------------------------------------
+
+class Rooms : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Rooms, EveryButtonOfTheRoomAnswersWithoutAnError) {
+  World world;
+  const auto* room = world.rooms().find(GetParam());
+  ASSERT_TRUE(room && world.rooms().openNow(room->index));
+  world.stepFrames(2);
+  int clicked = 0;
+  for (const auto& root : world.roomRoots()) {
+    if (root->name != "Canvas") continue;
+    for (auto* button : root->findChild("Room")->getComponentsInChildren<Button>()) {
+      button->click();
+      world.stepFrames(2);
+      ++clicked;
+    }
+  }
+  EXPECT_GE(clicked, 9);
+  world.runFor(4.0);
+  for (const auto& line : world.log().lines())
+    EXPECT_NE(line.level, Log::Level::Error) << line.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(FlowerShopAndGarden, Rooms, ::testing::Values("4-FlowerShop", "5-Garden"));
+
+TEST(RealGarden, BalloonsAndDipsAreCredited) {
+  World world;
+  ASSERT_TRUE(world.rooms().openNow(5));
+  world.stepFrames(2);
+  Garden* garden = Garden::Instance();
+  ASSERT_NE(garden, nullptr);
+  for (int i = 0; i < 5; ++i) garden->BalloonsClicked(i);
+  garden->BalloonsClicked(2);  // a flown one again: credited all the same
+  EXPECT_FLOAT_EQ(world.store().getFloat("baloons", 0.0f), 60.0f);
+
+  SceneObject* brush = world.findPath("Canvas/ItemParent/Bursh");
+  SceneObject* tip = world.findPath("Canvas/ItemParent/Bursh/BrushTip");
+  ASSERT_TRUE(brush && tip);
+  const Vec3 rest = brush->position();
+  auto dipInto = [&](const char* pot) {
+    const Vec3 at = world.findPath(std::string("Canvas/Room/PaintPots/") + pot)->position();
+    const Vec3 offset = brush->position() - tip->position();
+    brush->setPosition(at + offset);
+    world.step(kTick);
+    brush->setPosition(rest);
+    world.step(kTick);
+  };
+  dipInto("Color1");
+  dipInto("Color9");
+  EXPECT_FLOAT_EQ(world.store().getFloat("colour", 0.0f), 50.0f);
+  EXPECT_EQ(tip->name, "Color9");
+  EXPECT_EQ(garden->orignalChar->sprite.source, "svg:garden/paint_boy_0.svg");
+  EXPECT_EQ(garden->OrignalTip->sprite.source, "svg:garden/brush_tip_0.svg");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "game/rooms/garden/BinController.h"
 
 #include "engine/anim/animation.h"
+#include "engine/audio/audio.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "game/characters/DragAndDropOberin.h"
@@ -33,6 +34,8 @@ void BinController::Dealy() {
     animator->rebind();
     animator->setEnabled(true);
   }
+  // The gulp is heard with it.
+  if (auto* gulp = object().getComponent<engine::AudioSource>()) gulp->play();
 }
 
 void BinController::BinItemsDestroy() {

@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/render/graphics.h"
 #include "game/common/script_helpers.h"
+#include "game/rewards/AchievementUpdater.h"
 #include "game/rooms/garden/Garden.h"
 #include "game/shell/SoundManager.h"
 
@@ -21,6 +22,8 @@ constexpr std::array<std::pair<std::string_view, int>, 8> kColours = {{{"Color1"
                                                                        {"Color6", 2},
                                                                        {"Color8", 1},
                                                                        {"Color9", 0}}};
+
+constexpr float kColourCredit = 25.0f;
 
 bool isPicture(const engine::SceneObject& o) {
   return o.tag == "Color" && o.name == BurshTipHandler::kPictureName;
@@ -76,6 +79,8 @@ void BurshTipHandler::ColorHandler(engine::SceneObject* _Object) {
   guard(*this, "ColorHandler", [&] {
     garden->ChangeBrushColor(*index);
     hasColour_ = true;
+    if (auto* achievements = AchievementUpdater::Instance.get())
+      achievements->Add("colour", kColourCredit);
   });
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/ui.h"
 #include "game/characters/DragAndDropOberin.h"
 #include "game/common/script_helpers.h"
+#include "game/rewards/AchievementUpdater.h"
 #include "game/services/AssignAdIds_Kelpa.h"
 
 namespace game {
@@ -17,6 +18,7 @@ namespace game {
 namespace {
 // The faint first look of a new colour, before any rubbing.
 constexpr float kFreshColourAlpha = 0.125f;
+constexpr float kBalloonCredit = 10.0f;
 // A stopped swing eases back to rest over this long.
 constexpr float kSwingRestSeconds = 0.6f;
 
@@ -58,6 +60,8 @@ void Garden::BalloonsClicked(int BalloonNumber) {
     if (BalloonNumber >= static_cast<int>(Balloons.size()))
       throw std::out_of_range("Balloons has no entry " + std::to_string(BalloonNumber));
     balloonsController(Balloons[static_cast<std::size_t>(BalloonNumber)].get());
+    if (auto* achievements = AchievementUpdater::Instance.get())
+      achievements->Add("baloons", kBalloonCredit);
   });
 }
 
