@@ -70,7 +70,7 @@ import -window root "$shots/reception-window-5-next-room.png"
 click 1790 520  # the map
 sleep 0.4
 import -window root "$shots/reception-window-6-map.png"
-click 660 600   # the reception's picture
+click 510 450   # the reception's picture (first tile of the map)
 wait_colour 960 1040 FFD8C8 "the loading screen again"
 sleep 7
 click 960 540
