@@ -490,6 +490,10 @@ bool Animation::isPlaying() const {
   return playback_.clip && !playback_.finished;
 }
 
+bool Animation::isPlaying(const std::string& clip) const {
+  return isPlaying() && playback_.clip->name == clip;
+}
+
 void Animation::start() {
   if (playAutomatically && !clips.empty() && !playback_.clip) play();
 }

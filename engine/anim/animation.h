@@ -115,6 +115,8 @@ class Animation : public Component {
   void play(const std::string& clip = {});
   void stop();
   bool isPlaying() const;
+  // Playing this very clip (another clip playing does not count).
+  bool isPlaying(const std::string& clip) const;
 
   void start() override;
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "game/common/room_helpers.h"
 #include "game/common/script_helpers.h"
 #include "game/rewards/AchievementUpdater.h"
 #include "game/services/AssignAdIds_Kelpa.h"
@@ -55,36 +56,15 @@ const engine::Sprite& pictureOf(const std::vector<engine::Sprite>& list, int ind
   return list[static_cast<std::size_t>(index)];
 }
 
-// The button on an object or on its nearest ancestor that has one.
-engine::Button* nearestButton(const engine::SceneObject* o) {
-  for (; o; o = o->parent())
-    if (auto* button = o->getComponent<engine::Button>()) return button;
-  return nullptr;
-}
+using rooms::nearestButton;
 
 void setButton(engine::Button* button, bool on) {
   if (button) button->setEnabled(on);
 }
 
-// A copy of `original` as the last child of `parent`, with the oldest earlier copies removed so
-// that no more than kMaxPile stay: a child tapping for minutes must not bury the room.
 engine::SceneObject& printOnto(engine::World& world, const engine::SceneObject& original,
                                engine::SceneObject& parent) {
-  // Removed copies are hidden at once, so several taps within one frame count right.
-  auto counts = [&](const engine::SceneObject& c) { return c.activeSelf() && &c != &original; };
-  std::size_t copies = 0;
-  for (const auto& child : parent.children()) copies += counts(*child) ? 1 : 0;
-  for (const auto& child : parent.children()) {
-    if (copies < ReceptionScene::kMaxPile) break;
-    if (!counts(*child)) continue;
-    child->setActive(false);
-    world.destroy(*child);
-    --copies;
-  }
-  engine::SceneObject& copy = world.instantiate(original, &parent);
-  copy.setActive(true);
-  copy.setAsLastSibling();
-  return copy;
+  return rooms::printOnto(world, original, parent, ReceptionScene::kMaxPile);
 }
 
 }  // namespace
