@@ -33,9 +33,9 @@ std::vector<Sprite> pics(const std::string& list, int n) {
 }
 
 // The heart room with its script and the room's sound manager, so handlers can be heard.
-class HeartRoom : public ::testing::Test {
+class HeartPatientRoom : public ::testing::Test {
  protected:
-  HeartRoom() {
+  HeartPatientRoom() {
     content.write("rooms/7-HeartPatient.json", R"({"objects": []})");
     content.write("anims/WalkingMachine.json", R"({"duration": 1, "loop": true, "tracks": []})");
     content.write("anims/Dance.json", R"({"duration": 1, "loop": true, "tracks": []})");
@@ -72,7 +72,7 @@ class HeartRoom : public ::testing::Test {
   HeartPatient* heart = nullptr;
 };
 
-TEST_F(HeartRoom, PictureCyclesShowFromTheFirstAndWrap) {
+TEST_F(HeartPatientRoom, PictureCyclesShowFromTheFirstAndWrap) {
   struct Case {
     const char* name;
     void (HeartPatient::*tap)();
@@ -102,7 +102,7 @@ TEST_F(HeartRoom, PictureCyclesShowFromTheFirstAndWrap) {
   }
 }
 
-TEST_F(HeartRoom, XrayFilmsShowPairsAndOneFilmShowsTwice) {
+TEST_F(HeartPatientRoom, XrayFilmsShowPairsAndOneFilmShowsTwice) {
   Image& left = image("Left");
   Image& right = image("Right");
   heart->LeftBtn = left.ref<Image>();
@@ -125,7 +125,7 @@ TEST_F(HeartRoom, XrayFilmsShowPairsAndOneFilmShowsTwice) {
   EXPECT_EQ(heart->XrayIndex, 0);
 }
 
-TEST_F(HeartRoom, SkullAndXrayCreditsComeOnEveryTapEvenWhenTheToyIsMissing) {
+TEST_F(HeartPatientRoom, SkullAndXrayCreditsComeOnEveryTapEvenWhenTheToyIsMissing) {
   ASSERT_NE(world->rooms().instantiatePrefab("shell/overlay_buttons.json"), nullptr);
   world->stepFrames(1);
   auto* data = world->findObjectOfType<Tamsk_GameData>();
@@ -138,7 +138,7 @@ TEST_F(HeartRoom, SkullAndXrayCreditsComeOnEveryTapEvenWhenTheToyIsMissing) {
   EXPECT_TRUE(world->log().contains("HeartPatient.WallSkaltonClicked"));
 }
 
-TEST_F(HeartRoom, TheTreadmillCountsOnlyItsOwnClip) {
+TEST_F(HeartPatientRoom, TheTreadmillCountsOnlyItsOwnClip) {
   auto& machine = world->createObject("WalkingMachine");
   auto& belt = machine.addComponent<Animation>();
   machine.addComponent<AudioSource>().clip.path = "sounds/walk_through.wav";
@@ -153,7 +153,7 @@ TEST_F(HeartRoom, TheTreadmillCountsOnlyItsOwnClip) {
   EXPECT_FALSE(machine.getComponent<AudioSource>()->isPlaying());
 }
 
-TEST_F(HeartRoom, DoorPlantMonitorAndCurtainSwap) {
+TEST_F(HeartPatientRoom, DoorPlantMonitorAndCurtainSwap) {
   auto& open = world->createObject("OpenDoor");
   auto& closed = world->createObject("CloseDoor");
   closed.setActive(false);
@@ -202,7 +202,7 @@ TEST_F(HeartRoom, DoorPlantMonitorAndCurtainSwap) {
   EXPECT_TRUE(zone.enabled());
 }
 
-TEST_F(HeartRoom, TheTissueBoxGivesOneTissueASecondAndKeepsThePileSmall) {
+TEST_F(HeartPatientRoom, TheTissueBoxGivesOneTissueASecondAndKeepsThePileSmall) {
   auto& box = world->createObject("TissueBox");
   auto& button = box.addComponent<Button>();
   auto& slot = world->createObject("Tissues", &box);
@@ -226,7 +226,7 @@ TEST_F(HeartRoom, TheTissueBoxGivesOneTissueASecondAndKeepsThePileSmall) {
   EXPECT_LE(shown, 6);
 }
 
-TEST_F(HeartRoom, TheMotorClimbsAndSinksWithinItsTravel) {
+TEST_F(HeartPatientRoom, TheMotorClimbsAndSinksWithinItsTravel) {
   auto& part = world->createObject("Motor");
   heart->motor = part.shared_from_this();
   heart->UpbtnClicked();
@@ -257,7 +257,7 @@ TEST_F(HeartRoom, TheMotorClimbsAndSinksWithinItsTravel) {
   EXPECT_FLOAT_EQ(part.transform.localPosition.y, 221.0f);
 }
 
-TEST_F(HeartRoom, LeftRightMoveIsTwoForOneElseOne) {
+TEST_F(HeartPatientRoom, LeftRightMoveIsTwoForOneElseOne) {
   auto& anim = world->createObject("Arm").addComponent<Animator>();
   anim.controller = "motor";
   world->stepFrames(1);
@@ -268,7 +268,7 @@ TEST_F(HeartRoom, LeftRightMoveIsTwoForOneElseOne) {
   }
 }
 
-TEST_F(HeartRoom, TheRoomsOwnBedTakesBoy1AndPutsHimBack) {
+TEST_F(HeartPatientRoom, TheRoomsOwnBedTakesBoy1AndPutsHimBack) {
   auto& blanket = world->createObject("Blanket");
   blanket.setActive(false);
   Image& head = image("SleepingHead");
@@ -292,7 +292,7 @@ TEST_F(HeartRoom, TheRoomsOwnBedTakesBoy1AndPutsHimBack) {
 
 // ---- Hearts -------------------------------------------------------------------------------------
 
-TEST_F(HeartRoom, HeartsCountOnAcrossARestart) {
+TEST_F(HeartPatientRoom, HeartsCountOnAcrossARestart) {
   dataDir = content.dir() / "data";
   openWorld();
   auto heartBg = [&] {
@@ -314,7 +314,7 @@ TEST_F(HeartRoom, HeartsCountOnAcrossARestart) {
   EXPECT_EQ(label->text, "2");
 }
 
-TEST_F(HeartRoom, AHeartWithoutTheCounterStillCountsAndABadCountStartsAgain) {
+TEST_F(HeartPatientRoom, AHeartWithoutTheCounterStillCountsAndABadCountStartsAgain) {
   auto& heartObject = world->createObject("Heart");
   heartObject.addComponent<HeartClickedScript>().HeartClicked();
   world->stepFrames(1);
