@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,17 +76,17 @@ class HeartPatientRoom : public ::testing::Test {
 TEST_F(HeartPatientRoom, PictureCyclesShowFromTheFirstAndWrap) {
   struct Case {
     const char* name;
-    void (HeartPatient::*tap)();
+    std::function<void()> tap;
     std::vector<Sprite> HeartPatient::*list;
     Ref<Image> HeartPatient::*target;
     int HeartPatient::*index;
   };
-  for (const Case c :
-       {Case{"skeleton", &HeartPatient::WallSkaltonClicked, &HeartPatient::DancingSkelton,
+  for (const Case& c :
+       {Case{"skeleton", [this] { heart->WallSkaltonClicked(); }, &HeartPatient::DancingSkelton,
              &HeartPatient::WallSkalton, &HeartPatient::DancingSkaltonIndex},
-        Case{"heart", &HeartPatient::WallHeartClicked, &HeartPatient::Hearts,
+        Case{"heart", [this] { heart->WallHeartClicked(); }, &HeartPatient::Hearts,
              &HeartPatient::wallHeart, &HeartPatient::HeartIndex},
-        Case{"lamp", &HeartPatient::XrayLightClicked, &HeartPatient::XrayLight,
+        Case{"lamp", [this] { heart->XrayLightClicked(); }, &HeartPatient::XrayLight,
              &HeartPatient::_light, &HeartPatient::LightIndex}}) {
     SCOPED_TRACE(c.name);
     heart->*c.list = pics(c.name, 3);
@@ -93,7 +94,7 @@ TEST_F(HeartPatientRoom, PictureCyclesShowFromTheFirstAndWrap) {
     heart->*c.target = shown.ref<Image>();
     std::vector<std::string> seen;
     for (int i = 0; i < 4; ++i) {
-      (heart->*c.tap)();
+      c.tap();
       seen.push_back(shown.sprite.source);
     }
     EXPECT_EQ(seen, (std::vector<std::string>{pic(c.name, 0).source, pic(c.name, 1).source,
