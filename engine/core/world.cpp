@@ -6,8 +6,10 @@
 #include <unordered_map>
 
 #include "engine/core/registry.h"
+#include "engine/net/web.h"
 #include "engine/services/analytics.h"
 #include "engine/services/parent_settings.h"
+#include "engine/services/settings.h"
 #include "engine/store/store.h"
 
 namespace engine {
@@ -88,6 +90,11 @@ World::World(WorldOptions options)
   analytics_->setEnabled(!parentSettings_->values().analyticsOff);
   parentSettings_->onChange(
       [this](const ParentSettings::Values& v) { analytics_->setEnabled(!v.analyticsOff); });
+  settings_ = std::make_unique<Settings>(
+      options_.contentDir / "settings.json",
+      options_.configDir.empty() ? std::filesystem::path{} : options_.configDir / "settings.json",
+      log_);
+  web_ = std::make_unique<Web>(log_);
   rooms_ = std::make_unique<Rooms>(*this, options_.contentDir);
   for (const auto& [order, factory] : systemFactories()) systems_.push_back(factory(*this));
 }
@@ -489,6 +496,7 @@ void World::step(float deltaTime, float realDeltaTime) {
   };
 
   input_.beginFrame();
+  web_->poll();
   for (auto& w : canvases_)
     if (auto c = w.lock(); c && !c->isDestroyed() && c->isActiveAndEnabled()) c->refresh();
   for (auto& s : systems_) s->beginFrame();

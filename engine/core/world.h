@@ -25,6 +25,8 @@ namespace engine {
 class Store;
 class Analytics;
 class ParentSettings;
+class Settings;
+class Web;
 
 struct WorldOptions {
   std::filesystem::path contentDir = std::filesystem::path(SUNNY_SOURCE_DIR) / "content";
@@ -170,6 +172,11 @@ class World {
   Analytics& analytics() { return *analytics_; }
   ParentSettings& parentSettings() { return *parentSettings_; }
   const ParentSettings& parentSettings() const { return *parentSettings_; }
+  // content/settings.json with the player's override from the config folder.
+  Settings& settings() { return *settings_; }
+  const Settings& settings() const { return *settings_; }
+  // Web requests, moved on once per frame before the scripts' ticks.
+  Web& web() { return *web_; }
   template <class T>
   T* system() const {
     for (const auto& s : systems_)
@@ -246,6 +253,8 @@ class World {
   std::unique_ptr<Store> store_;
   std::unique_ptr<Analytics> analytics_;
   std::unique_ptr<ParentSettings> parentSettings_;
+  std::unique_ptr<Settings> settings_;
+  std::unique_ptr<Web> web_;
   std::unique_ptr<Rooms> rooms_;
   std::vector<std::unique_ptr<System>> systems_;
   std::vector<std::shared_ptr<SceneObject>> roomRoots_;

@@ -1,0 +1,189 @@
+#include "engine/net/web.h"
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "http_server.h"
+#include "test_support.h"
+
+namespace engine {
+namespace {
+
+using ::testing::HasSubstr;
+using Reply = test::HttpServer::Reply;
+
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class WebTest : public ::testing::Test {
+ protected:
+  // Polls as the game loop does, one frame at a time, until `done` or about 10 s have passed.
+  template <class F>
+  void pollUntil(F done) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
+      web.poll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  WebResponse fetch(Web::Kind kind, const std::string& url, const WebOptions& options = {}) {
+    std::optional<WebResponse> got;
+    auto done = [&](const WebResponse& r) { got = r; };
+    WebRequest request = kind == Web::Kind::Text    ? web.getText(url, options, done)
+                         : kind == Web::Kind::Bytes ? web.getBytes(url, options, done)
+                                                    : web.getImage(url, options, done);
+    pollUntil([&] { return got.has_value(); });
+    EXPECT_TRUE(got.has_value()) << url << " never finished";
+    EXPECT_FALSE(request.pending());
+    return got.value_or(WebResponse{});
+  }
+
+  Log log;
+  Web web{log};
+  test::HttpServer server;
+};
+
+TEST_F(WebTest, TextBytesAndPicturesArrive) {
+  const std::string png = readFile(std::filesystem::path(SUNNY_SOURCE_DIR) /
+                                   "packaging/icons/16x16/sunny-hospital.png");
+  ASSERT_FALSE(png.empty());
+  server.route("/feed.json", {200, R"({"apps": ["ünö"]})", "application/json"});
+  server.route("/blob", {200, std::string("\x00\xff\x10", 3)});
+  server.route("/icon.png", {200, png, "image/png"});
+  server.route("/hop", {302, "", "text/plain", "/feed.json"});
+
+  const WebResponse text = fetch(Web::Kind::Text, server.url("/feed.json"));
+  EXPECT_TRUE(text.ok) << text.error;
+  EXPECT_EQ(text.status, 200);
+  EXPECT_EQ(text.body, R"({"apps": ["ünö"]})");
+
+  const WebResponse bytes = fetch(Web::Kind::Bytes, server.url("/blob"));
+  EXPECT_TRUE(bytes.ok) << bytes.error;
+  EXPECT_EQ(bytes.body, std::string("\x00\xff\x10", 3));
+
+  const WebResponse image = fetch(Web::Kind::Image, server.url("/icon.png"));
+  EXPECT_TRUE(image.ok) << image.error;
+  EXPECT_EQ(image.imageWidth, 16);
+  EXPECT_EQ(image.imageHeight, 16);
+  EXPECT_EQ(image.body.size(), png.size());
+
+  const WebResponse moved = fetch(Web::Kind::Text, server.url("/hop"));
+  EXPECT_TRUE(moved.ok) << moved.error;
+  EXPECT_EQ(moved.body, R"({"apps": ["ünö"]})");
+}
+
+TEST_F(WebTest, EveryFailureEndsTheRequestWithItsReasonAndNoBody) {
+  server.route("/big", {200, std::string(5000, 'x')});
+  server.route("/slow", {200, "late", "text/plain", "", 3000});
+  server.route("/loop", {302, "", "text/plain", "/loop"});
+  server.route("/to-file", {302, "", "text/plain", "file:///etc/hostname"});
+  server.route("/latin1", {200, "caf\xe9"});
+  server.route("/not-a-picture", {200, "<html>hello</html>", "image/png"});
+  WebOptions small;
+  small.maxBytes = 1000;
+  WebOptions quick;
+  quick.timeoutSeconds = 0.3;
+  struct Case {
+    Web::Kind kind;
+    std::string url;
+    WebOptions options;
+    const char* error;
+  };
+  const Case cases[] = {
+      {Web::Kind::Text, server.url("/missing"), {}, "HTTP 404"},
+      {Web::Kind::Bytes, server.url("/big"), small, "larger than 1000 bytes"},
+      {Web::Kind::Text, server.url("/slow"), quick, "no answer within 0.3 s"},
+      {Web::Kind::Text, server.url("/loop"), {}, "more than 3 redirects"},
+      {Web::Kind::Text, server.url("/to-file"), {}, "redirected to a URL that is not allowed"},
+      {Web::Kind::Text, server.url("/latin1"), {}, "not UTF-8 text"},
+      {Web::Kind::Image, server.url("/not-a-picture"), {}, "not a picture"},
+      {Web::Kind::Text, "file:///etc/hostname", {}, "file URLs are not allowed here"},
+      {Web::Kind::Text, "ftp://127.0.0.1/x", {}, "only http, https and file URLs are fetched"},
+      {Web::Kind::Text, "http://127.0.0.1:1/", {}, "127.0.0.1"},  // nobody listens on port 1
+  };
+  for (const Case& c : cases) {
+    const WebResponse r = fetch(c.kind, c.url, c.options);
+    EXPECT_FALSE(r.ok) << c.url;
+    EXPECT_THAT(r.error, HasSubstr(c.error)) << c.url;
+    EXPECT_TRUE(r.body.empty()) << c.url;
+  }
+}
+
+TEST_F(WebTest, FilesThatShipWithTheGameAreReadWhereAllowed) {
+  test::TempContent dir;
+  dir.write("settings.json", R"({"a": 1})");
+  WebOptions files;
+  files.allowFile = true;
+  const WebResponse r =
+      fetch(Web::Kind::Text, "file://" + (dir.dir() / "settings.json").string(), files);
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.body, R"({"a": 1})");
+  const WebResponse gone =
+      fetch(Web::Kind::Text, "file://" + (dir.dir() / "nothing.json").string(), files);
+  EXPECT_FALSE(gone.ok);
+  EXPECT_FALSE(gone.error.empty());
+}
+
+TEST_F(WebTest, ADroppedHandleStopsItsRequestAndItsCompletionNeverRuns) {
+  server.route("/slow", {200, "late", "text/plain", "", 400});
+  server.route("/quick", {200, "soon"});
+  int calls = 0;
+  {
+    WebRequest dropped = web.getText(server.url("/slow"), {}, [&](const WebResponse&) { ++calls; });
+    web.poll();
+    EXPECT_TRUE(dropped.pending());
+  }
+  EXPECT_EQ(web.inFlight(), 0u);
+
+  // Both end in the same poll; the first one's completion cancels the second.
+  WebRequest second;
+  WebRequest first = web.getText(server.url("/quick"), {}, [&](const WebResponse&) {
+    ++calls;
+    second.cancel();
+  });
+  second = web.getText(server.url("/quick"), {}, [&](const WebResponse&) { calls += 100; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  pollUntil([&] { return calls > 0; });
+  for (int i = 0; i < 20; ++i) web.poll();
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(second.pending());
+
+  // A request that outlives the web layer is inert.
+  auto gone = std::make_unique<Web>(log);
+  WebRequest orphan = gone->getText(server.url("/slow"), {}, [&](const WebResponse&) { ++calls; });
+  gone.reset();
+  EXPECT_FALSE(orphan.pending());
+  orphan.cancel();
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(WebTest, AFailingCompletionIsLoggedAndTheOthersStillRun) {
+  server.route("/a", {200, "a"});
+  bool secondRan = false;
+  WebRequest a = web.getText(server.url("/a"), {}, [](const WebResponse&) {
+    throw std::runtime_error("broken feed reader");
+  });
+  WebRequest b = web.getText(server.url("/a"), {}, [&](const WebResponse&) { secondRan = true; });
+  pollUntil([&] { return secondRan; });
+  EXPECT_TRUE(secondRan);
+  EXPECT_TRUE(log.contains("its completion failed: broken feed reader"));
+}
+
+TEST(Utf8, WellFormedOnly) {
+  EXPECT_TRUE(isUtf8("plain"));
+  EXPECT_TRUE(isUtf8("gr\xc3\xbc\xc3\x9f \xf0\x9f\x98\x80"));
+  for (const char* bad :
+       {"\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xff", "a\xe2\x82"})
+    EXPECT_FALSE(isUtf8(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace engine
