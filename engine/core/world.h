@@ -32,6 +32,9 @@ struct WorldOptions {
   std::filesystem::path contentDir = std::filesystem::path(SUNNY_SOURCE_DIR) / "content";
   std::filesystem::path dataDir;    // empty: nothing is written to disk (an in-memory store)
   std::filesystem::path configDir;  // empty: the parents' settings are kept in memory only
+  // Where shared pictures are copied for the grown-ups (the user's pictures folder); empty: they
+  // stay in the data folder.
+  std::filesystem::path picturesDir;
   std::uint64_t seed = 1;
   bool headless = true;
   bool mute = false;
@@ -82,6 +85,7 @@ class System {
 enum class SystemOrder {
   UiEvents,      // the press goes to the UI first: a button under the finger takes it
   ParentalGate,  // the parents' gate; it builds and closes its panel at the end of the frame
+  Toasts,        // short messages over the game; they take no input
   Physics,       // then to the collider under it; contacts on every physics tick
   Audio,         // sources started by anything above during the frame
   Animation,     // after tweens, so a clip has the last word on what it animates
