@@ -86,6 +86,9 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     } else if (flag == "--headless") {
       if (!noValue()) return r;
       o.headless = true;
+    } else if (flag == "--draw-every-frame") {
+      if (!noValue()) return r;
+      o.drawEveryFrame = true;
     } else if (flag == "--schema") {
       if (!noValue()) return r;
       o.schema = true;
@@ -151,6 +154,8 @@ Options:
   --debug             developer tools: F1 shows the inspector (colliders, names, frame time)
   --headless          no window and no sound device; fixed steps of 1/60 s. Without
                       --script it runs a few frames, writes --screenshot/--dump and exits
+  --draw-every-frame  headless runs draw every frame off-screen, as a window would
+                      (to time a whole run with its drawing)
   --seed N            seed of the game's randomness (default: 1 in headless runs,
                       the clock otherwise)
   --script FILE       run a scenario: {"steps": [...]} played frame by frame against

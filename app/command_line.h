@@ -19,6 +19,7 @@ struct Options {
   std::filesystem::path dataDir;                       // empty: the player's data folder
   bool mute = false;
   bool headless = false;
+  bool drawEveryFrame = false;  // headless: draw every frame off-screen
   std::uint64_t seed = 1;
   bool seedGiven = false;
   std::filesystem::path script;

@@ -70,11 +70,13 @@ class HeadlessDriver : public app::FrameDriver {
 };
 
 // A real window: events, the frame delta (fixed for scenarios so that they replay the same),
-// drawing every frame and ~60 frames a second even where there is no vsync.
+// ~60 frames a second: the display's vsync paces a frame that was presented, a sleep paces the
+// others (no vsync, or nothing changed, so nothing was drawn).
 class WindowDriver : public app::FrameDriver {
  public:
   WindowDriver(engine::World& world, engine::RenderSystem& render, bool fixedSteps)
       : world_(world),
+        render_(render),
         events_(world, render),
         fixed_(fixedSteps),
         last_(Clock::now()),
@@ -87,7 +89,10 @@ class WindowDriver : public app::FrameDriver {
     last_ = now;
     const float dt = fixed_ ? kFixedStep : std::min(real, kMaxFrameDelta);
     world_.step(dt, fixed_ ? kFixedStep : real);
-    pace();
+    if (render_.pacedByVsync())
+      next_ = Clock::now();
+    else
+      pace();
     return !world_.quitRequested();
   }
   bool screenshot(const std::filesystem::path& file, std::string& why) override {
@@ -105,6 +110,7 @@ class WindowDriver : public app::FrameDriver {
   }
 
   engine::World& world_;
+  engine::RenderSystem& render_;
   engine::WindowEvents events_;
   bool fixed_;
   Clock::time_point last_;
@@ -217,7 +223,11 @@ int main(int argc, char** argv) {
                       ": " + world.log().lastError(),
                   2);
     }
-    render->setDrawEveryFrame(!opt.headless);
+    render->setDrawEveryFrame(!opt.headless || opt.drawEveryFrame);
+    // Pictures rasterised for this screen are kept for the next run.
+    const std::filesystem::path cache =
+        opt.dataDir.empty() ? engine::defaultCacheDir() : opt.dataDir / "cache";
+    if (!cache.empty()) render->setPictureCache(cache / "pictures");
   } else if (!opt.headless) {
     return fail("this build has no drawing system; use --headless", 2);
   }

@@ -421,7 +421,7 @@ class Scenario::Runner {
   }
   void endExpect(std::size_t index) {
     logMark_ = world_.log().lines().size();
-    if (auto* audio = world_.system<engine::AudioSystem>()) soundMark_ = audio->played().size();
+    if (auto* audio = world_.system<engine::AudioSystem>()) soundMark_ = audio->playedCount();
     markLabel_ = "step " + std::to_string(index);
   }
 
@@ -510,7 +510,10 @@ class Scenario::Runner {
     const auto& played = audio->played();
     std::size_t found = 0;
     std::string heard;
-    for (std::size_t i = std::min(windowSound_, played.size()); i < played.size(); ++i) {
+    // Marks count every play; the history keeps the latest of them.
+    const std::uint64_t first = audio->playedCount() - played.size();
+    for (std::size_t i = static_cast<std::size_t>(std::max(windowSound_, first) - first);
+         i < played.size(); ++i) {
       const auto& p = played[i];
       heard += (heard.empty() ? "" : ", ") + p.name;
       const bool hit = !source.empty() ? p.source == source
@@ -528,8 +531,8 @@ class Scenario::Runner {
   FrameDriver& driver_;
   bool ended_ = false;
   std::string why_;
-  std::size_t logMark_ = 0, soundMark_ = 0;
-  std::size_t windowLog_ = 0, windowSound_ = 0;
+  std::size_t logMark_ = 0, windowLog_ = 0;
+  std::uint64_t soundMark_ = 0, windowSound_ = 0;
   std::string markLabel_ = "the start", windowLabel_ = "the start";
 };
 

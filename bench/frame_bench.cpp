@@ -1,118 +1,299 @@
-// One full headless frame (World::step, drawn every frame) at 1280x720: a room background, a
-// number of vector props in the world, some of them turned, and a canvas with a strip of images
-// and a caption on top; a hundred of the props are falling bodies. The scene is built in code by
-// FrameScene, so other parts (bodies and colliders on the props) can be added in `addProp` without
-// touching the benchmark itself.
+// The frame of the real game: the reception room file with its scripts, drawn every frame at
+// 1280x720 in software, a boy from the strip held by the pointer and moved on every frame. Beside
+// it, in the same run, the bare program: SDL and Box2D alone drawing the same pictures at the same
+// sizes and stepping the same bodies with one of them dragged, so that the ratio of the two comes
+// from one run on one machine. Also the same frame with extra pickable items in the room, and the
+// heap allocations of a frame.
+//
+//   build/frame_bench                       every figure, then the ratio to the bare program
+//   build/frame_bench --benchmark_filter=Reception/0
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 
-#include <array>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "counting_new.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/graphics.h"
 #include "engine/render/render_system.h"
+#include "engine/ui/ui.h"
 
 using namespace engine;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr std::array<const char*, 8> kProps = {
-    "svg:reception/chair.svg", "svg:ui/star.svg",         "svg:reception/apple.svg",
-    "svg:reception/book.svg",  "svg:reception/plant.svg", "svg:reception/juice_box.svg",
-    "svg:reception/lamp.svg",  "svg:reception/coin.svg",
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kReception = 2;
+
+std::map<std::string, double> gMedians;  // by benchmark name, for the closing ratio
+
+// Per-frame times of one run: median and 99th percentile, in milliseconds.
+class FrameTimes {
+ public:
+  void add(Clock::duration d) {
+    ms_.push_back(std::chrono::duration<double, std::milli>(d).count());
+  }
+  void report(benchmark::State& state, const std::string& name) {
+    if (ms_.empty()) return;
+    std::sort(ms_.begin(), ms_.end());
+    const double median = ms_[ms_.size() / 2];
+    const double p99 = ms_[std::min(ms_.size() - 1, ms_.size() * 99 / 100)];
+    state.counters["median_ms"] = median;
+    state.counters["p99_ms"] = p99;
+    gMedians[name] = median;
+  }
+
+ private:
+  std::vector<double> ms_;
 };
 
-constexpr int kBodies = 100;
-
-class FrameScene {
+// The reception as the game plays it, drawn every frame, with `extra` juice boxes from the
+// fridge's templates lying about the room.
+class Reception {
  public:
-  explicit FrameScene(int props) {
-    auto& cam = world_.createObject("Main Camera");
-    cam.tag = "MainCamera";
-    cam.addComponent<Camera>();
+  explicit Reception(int extra) {
     drawing_ = world_.system<RenderSystem>();
-    drawing_->open(1280, 720, false);
+    drawing_->open(kWidth, kHeight, false);
     drawing_->setDrawEveryFrame(true);
-
-    auto& background = world_.createObject("Background");
-    auto& bg = background.addComponent<SpriteRenderer>();
-    bg.sprite.source = "svg:reception/background.svg";
-    bg.sortingOrder = -100;
-    auto& floor = world_.createObject("Floor");
-    floor.transform.localPosition = {0, -5.2f};
-    floor.addComponent<BoxCollider2D>().size = {20, 0.5f};
-    for (int i = 0; i < props; ++i) addProp(i);
-
-    auto& canvas = world_.createObject("Canvas");
-    canvas.addComponent<Canvas>();
-    for (int i = 0; i < 12; ++i) {
-      auto& slot = world_.createObject("Slot" + std::to_string(i), &canvas);
-      slot.transform.localPosition = {-880.0f + 160.0f * static_cast<float>(i), -460.0f};
-      slot.rect.size = {140, 140};
-      slot.addComponent<Image>().sprite.source = "svg:ui/panel.svg";
+    if (!world_.rooms().openNow(kReception)) return;
+    world_.step(kFrame);
+    SceneObject* juice = world_.findPath("Canvas/Room/Fridge/Templates/Juice");
+    SceneObject* room = world_.findPath("Canvas/Room");
+    if (juice && room) {
+      for (int i = 0; i < extra; ++i) {
+        SceneObject& copy = world_.instantiate(*juice, room);
+        copy.transform.localPosition = {-800.0f + static_cast<float>(i % 40) * 40.0f,
+                                        -300.0f + static_cast<float>(i / 40 % 20) * 30.0f};
+        copy.setActive(true);
+      }
     }
-    auto& caption = world_.createObject("Caption", &canvas);
-    caption.transform.localPosition = {0, 460};
-    caption.rect.size = {1200, 100};
-    caption.addComponent<Text>().text = "Good morning!";
-  }
-
-  // One prop in the world: a sprite at half its own size, every third one turned.
-  SceneObject& addProp(int i) {
-    auto& o = world_.createObject("Prop" + std::to_string(i));
-    const float x = -8.0f + static_cast<float>(i % 20) * 0.85f;
-    const float y = -4.0f + static_cast<float>(i / 20 % 15) * 0.6f;
-    o.transform.localPosition = {x, y};
-    if (i % 3 == 0) o.transform.localEulerAngles = {0, 0, static_cast<float>(i * 7 % 360)};
-    o.transform.localScale = {0.5f, 0.5f, 1.0f};
-    auto& sr = o.addComponent<SpriteRenderer>();
-    sr.sprite.source = kProps[static_cast<std::size_t>(i) % kProps.size()];
-    sr.sortingOrder = i % 4;
-    // A third of them are bodies that fall and pile up on the floor, as loose toys do.
-    if (i < kBodies) {
-      o.addComponent<Rigidbody2D>();
-      o.addComponent<BoxCollider2D>().size = {1.0f, 1.0f};
+    world_.stepFrames(60);  // settled: falling items at rest, textures made
+    // A boy taken from the strip and held in the room.
+    if (SceneObject* boy = world_.find("Boy1")) {
+      const Vec2 at = screenRectOf(*boy).center();
+      world_.input().press(at);
+      world_.step(kFrame);
+      for (int i = 1; i <= 20; ++i) {
+        world_.input().move(at + (Vec2{1000.0f, 600.0f} - at) * (static_cast<float>(i) / 20.0f));
+        world_.step(kFrame);
+      }
+      holding_ = true;
     }
-    return o;
   }
-
+  bool ready() const { return holding_; }
+  // One frame with the held boy moved along a circle.
+  void frame() {
+    ++n_;
+    const float a = static_cast<float>(n_) * 0.05f;
+    world_.input().move({1000.0f + 200.0f * std::cos(a), 600.0f + 100.0f * std::sin(a)});
+    world_.step(kFrame);
+  }
   World& world() { return world_; }
-  RenderSystem& drawing() { return *drawing_; }
 
  private:
   World world_;
   RenderSystem* drawing_ = nullptr;
+  bool holding_ = false;
+  int n_ = 0;
 };
 
-void FullFrame(benchmark::State& state) {
-  FrameScene scene(static_cast<int>(state.range(0)));
-  scene.world().stepFrames(3);  // textures built before timing
-  const int textures = scene.drawing().textureCount();
-  for (auto _ : state) scene.world().step(1.0f / 60.0f);
-  state.counters["sprites"] = static_cast<double>(state.range(0));
-  state.counters["bodies"] = kBodies;
-  state.counters["textures"] = textures;
-  state.counters["new textures"] = scene.drawing().textureCount() - textures;
-}
-BENCHMARK(FullFrame)->Arg(0)->Arg(300)->Unit(benchmark::kMillisecond);
-
-// The first frame of a room: every vector sprite rasterised once at its drawn size.
-void FirstFrame(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto scene = std::make_unique<FrameScene>(static_cast<int>(state.range(0)));
-    state.ResumeTiming();
-    scene->world().step(1.0f / 60.0f);
-    state.PauseTiming();
-    scene.reset();
-    state.ResumeTiming();
+void ReceptionFrame(benchmark::State& state) {
+  Reception room(static_cast<int>(state.range(0)));
+  if (!room.ready()) {
+    state.SkipWithError("the reception did not open, or no boy to drag");
+    return;
   }
+  FrameTimes times;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    room.frame();
+    times.add(Clock::now() - t0);
+  }
+  times.report(state, "Reception/" + std::to_string(state.range(0)));
+  state.counters["items"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(FirstFrame)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReceptionFrame)
+    ->Name("Reception")
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
+
+// Heap allocations in a frame of the reception with the drag going on.
+void ReceptionAllocations(benchmark::State& state) {
+  Reception room(0);
+  if (!room.ready()) {
+    state.SkipWithError("the reception did not open, or no boy to drag");
+    return;
+  }
+  for (int i = 0; i < 60; ++i) room.frame();
+  std::uint64_t allocations = 0, frames = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = test::allocationCount();
+    room.frame();
+    allocations += test::allocationCount() - before;
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+}
+BENCHMARK(ReceptionAllocations)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// ---- The bare program ----
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+struct TextureDeleter {
+  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+struct RendererDeleter {
+  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+
+// What the reception draws and simulates, read off the real room once, then done with SDL and
+// Box2D alone: each picture rasterised at its drawn size and copied one to one (the opaque
+// background without blending), each collider a Box2D box, one body moved every frame.
+class Bare {
+ public:
+  Bare() : b2_(b2Vec2(0.0f, -9.81f)) {
+    surface_.reset(
+        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888));
+    renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
+    Reception room(0);
+    if (!room.ready()) return;
+    World& w = room.world();
+    const float scale = static_cast<float>(kWidth) / 1920.0f;
+    std::vector<SceneObject*> order;
+    for (const auto& root : w.roomRoots()) walk(*root, order);
+    for (const auto& root : w.keptRoots()) walk(*root, order);
+    for (SceneObject* o : order) {
+      const auto* image = o->getComponent<Image>();
+      const ScreenRect r = screenRectOf(*o);
+      const int x = static_cast<int>(std::lround(r.left * scale));
+      const int y = static_cast<int>(std::lround(r.top * scale));
+      const int pw = static_cast<int>(std::lround(r.width() * scale));
+      const int ph = static_cast<int>(std::lround(r.height() * scale));
+      const std::string& src = image->sprite.source;
+      if (pw < 1 || ph < 1 || src.rfind("svg:", 0) != 0) continue;
+      std::ifstream in(w.options().contentDir / "sprites" / src.substr(4), std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      const std::string doc = text.str();
+      SDL_RWops* rw = SDL_RWFromConstMem(doc.data(), static_cast<int>(doc.size()));
+      std::unique_ptr<SDL_Surface, SurfaceDeleter> pic(IMG_LoadSizedSVG_RW(rw, pw, ph));
+      SDL_RWclose(rw);
+      if (!pic) continue;
+      std::unique_ptr<SDL_Texture, TextureDeleter> t(
+          SDL_CreateTextureFromSurface(renderer_.get(), pic.get()));
+      SDL_SetTextureBlendMode(t.get(),
+                              pictures_.empty() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      pictures_.push_back({std::move(t), SDL_Rect{x, y, pic->w, pic->h}});
+    }
+    for (auto* box : w.findObjectsOfType<BoxCollider2D>()) {
+      if (!box->isActiveAndEnabled()) continue;
+      const Vec3 p = box->object().position();
+      const Vec2 s = box->worldSize();
+      b2BodyDef def;
+      const bool dynamic = box->attachedRigidbody() != nullptr;
+      def.type = dynamic ? b2_dynamicBody : b2_staticBody;
+      def.position.Set(p.x, p.y);
+      b2Body* body = b2_.CreateBody(&def);
+      b2PolygonShape shape;
+      shape.SetAsBox(std::max(0.01f, std::fabs(s.x) / 2.0f),
+                     std::max(0.01f, std::fabs(s.y) / 2.0f));
+      body->CreateFixture(&shape, 1.0f)->SetSensor(box->isTrigger);
+      if (dynamic && !dragged_) dragged_ = body;
+    }
+    colliders_ = static_cast<int>(b2_.GetBodyCount());
+  }
+  bool ready() const { return !pictures_.empty(); }
+  int pictures() const { return static_cast<int>(pictures_.size()); }
+  int colliders() const { return colliders_; }
+
+  void frame() {
+    ++n_;
+    if (dragged_) {
+      const float a = static_cast<float>(n_) * 0.05f;
+      dragged_->SetTransform({2.0f + 2.0f * std::cos(a), 1.0f * std::sin(a)}, 0.0f);
+    }
+    for (accumulated_ += kFrame; accumulated_ >= 0.02f; accumulated_ -= 0.02f)
+      b2_.Step(0.02f, 8, 3);
+    for (const auto& p : pictures_)
+      SDL_RenderCopy(renderer_.get(), p.texture.get(), nullptr, &p.at);
+    SDL_RenderFlush(renderer_.get());
+  }
+
+ private:
+  static void walk(SceneObject& o, std::vector<SceneObject*>& out) {
+    if (!o.activeSelf()) return;
+    if (const auto* image = o.getComponent<Image>();
+        image && image->isActiveAndEnabled() && !image->sprite.empty() && image->color.a > 0)
+      out.push_back(&o);
+    for (const auto& c : o.children()) walk(*c, out);
+  }
+
+  struct Picture {
+    std::unique_ptr<SDL_Texture, TextureDeleter> texture;
+    SDL_Rect at;
+  };
+  std::unique_ptr<SDL_Surface, SurfaceDeleter> surface_;
+  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+  std::vector<Picture> pictures_;
+  b2World b2_;
+  b2Body* dragged_ = nullptr;
+  float accumulated_ = 0.0f;
+  int colliders_ = 0;
+  int n_ = 0;
+};
+
+void BareReception(benchmark::State& state) {
+  Bare bare;
+  if (!bare.ready()) {
+    state.SkipWithError("nothing to draw");
+    return;
+  }
+  for (int i = 0; i < 60; ++i) bare.frame();
+  FrameTimes times;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    bare.frame();
+    times.add(Clock::now() - t0);
+  }
+  times.report(state, "Bare");
+  state.counters["pictures"] = bare.pictures();
+  state.counters["bodies"] = bare.colliders();
+}
+BENCHMARK(BareReception)->Name("Bare")->Iterations(600)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  const auto bare = gMedians.find("Bare");
+  if (bare != gMedians.end() && bare->second > 0.0) {
+    for (const auto& [name, median] : gMedians)
+      if (name != "Bare")
+        std::printf("%-16s median %.3f ms = %.2fx the bare program (%.3f ms)\n", name.c_str(),
+                    median, median / bare->second, bare->second);
+  }
+  return 0;
+}

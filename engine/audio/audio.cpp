@@ -226,7 +226,9 @@ void AudioSystem::play(AudioSource& source, const AudioClip& clip, bool loop) {
   source.looping_ = loop;
   source.length_ = length;
   source.startedAt_ = t.unscaledTime;
+  if (played_.size() >= kPlayedKept) played_.pop_front();
   played_.push_back({clip.path, clip.name(), source.object().path(), t.time, t.frameCount});
+  ++playedCount_;
 }
 
 void AudioSystem::stop(AudioSource& source) {

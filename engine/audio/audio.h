@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,7 +58,11 @@ class AudioSystem : public System {
     double time = 0.0;
     std::uint64_t frame = 0;
   };
-  const std::vector<Played>& played() const { return played_; }
+  // The latest plays, oldest first: a long play keeps the last kPlayedKept of them.
+  static constexpr std::size_t kPlayedKept = 1024;
+  const std::deque<Played>& played() const { return played_; }
+  // Every play so far, including those the history has let go.
+  std::uint64_t playedCount() const { return playedCount_; }
   void setMuted(bool muted);  // for this run only (--mute); the parents' mute is a setting
   bool muted() const;         // by either
   bool silent() const;        // no real device
@@ -84,7 +89,8 @@ class AudioSystem : public System {
 
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  std::vector<Played> played_;
+  std::deque<Played> played_;
+  std::uint64_t playedCount_ = 0;
 };
 
 }  // namespace engine

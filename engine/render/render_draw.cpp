@@ -2,6 +2,7 @@
 #include "engine/render/render_impl.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace engine {
@@ -27,7 +28,7 @@ auto RenderSystem::Impl::pixelSize(const Affine2D& m, const LocalBox& b, const V
 // object whose world matrix is `m`; turned and mirrored with the object.
 void RenderSystem::Impl::drawBox(SDL_Texture* texture, const SDL_Rect* src, const Affine2D& m,
                                  const LocalBox& b, Color color, bool flipX, const View& view,
-                                 const SceneObject* owner) {
+                                 const SceneObject* owner, bool opaque) {
   if (color.a <= 0.0f) return;
   const Vec2 size = pixelSize(m, b, view);
   if (size.x < 0.25f || size.y < 0.25f) return;
@@ -46,19 +47,32 @@ void RenderSystem::Impl::drawBox(SDL_Texture* texture, const SDL_Rect* src, cons
   const float degrees = std::atan2(-axis.y, axis.x) * 180.0f / kPi;
   const bool turned = std::fabs(degrees) > 0.01f;
   const SDL_FRect dst{centre.x - size.x / 2.0f, centre.y - size.y / 2.0f, size.x, size.y};
+  if (signing) {
+    mix(reinterpret_cast<std::uintptr_t>(texture));
+    if (src) mix((static_cast<std::uint64_t>(src->w) << 32) | static_cast<std::uint32_t>(src->h));
+    for (float v : {dst.x, dst.y, dst.w, dst.h, degrees, color.r, color.g, color.b, color.a})
+      mix(v);
+    mix(static_cast<std::uint64_t>(flipX));
+    return;
+  }
   if (inspector && owner) drawn.emplace_back(owner, project(m, b, view));
   if (!texture && !turned) {
+    fillBackground(nullptr);
     SDL_SetRenderDrawColor(renderer.get(), channel(color.r), channel(color.g), channel(color.b),
                            channel(color.a));
-    const bool opaque = channel(color.a) == 255;
-    if (opaque) SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_NONE);
+    const bool full = channel(color.a) == 255;
+    if (full) SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_NONE);
     SDL_RenderFillRectF(renderer.get(), &dst);
-    if (opaque) SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
+    if (full) SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
     return;
   }
   SDL_Texture* t = texture ? texture : white.get();
   if (!t) return;
   tint(t, color);
+  // An opaque picture at full strength is copied, not blended (turned, its corners are clear).
+  const bool solid = opaque && texture && !turned && channel(color.a) == 255;
+  if (opaque && texture)
+    SDL_SetTextureBlendMode(t, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   if (!turned && !flipX) {
     int tw = 0, th = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
@@ -69,15 +83,17 @@ void RenderSystem::Impl::drawBox(SDL_Texture* texture, const SDL_Rect* src, cons
       const SDL_Rect exact{static_cast<int>(std::lround(centre.x - static_cast<float>(tw) / 2.0f)),
                            static_cast<int>(std::lround(centre.y - static_cast<float>(th) / 2.0f)),
                            tw, th};
+      fillBackground(solid ? &exact : nullptr);
       SDL_RenderCopy(renderer.get(), t, nullptr, &exact);
       return;
     }
+    fillBackground(nullptr);
     SDL_RenderCopyF(renderer.get(), t, src, &dst);
-  } else if (!src && drawTurnedCopy(t, size, centre, degrees, flipX, color)) {
-    return;
   } else {
-    SDL_RenderCopyExF(renderer.get(), t, src, &dst, degrees, nullptr,
-                      flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    fillBackground(nullptr);
+    if (src || !drawTurnedCopy(t, size, centre, degrees, flipX, color))
+      SDL_RenderCopyExF(renderer.get(), t, src, &dst, degrees, nullptr,
+                        flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
   }
 }
 
@@ -145,12 +161,13 @@ void RenderSystem::Impl::drawImage(const Image& image, const View& view) {
   LocalBox b = rectBox(o);
   Color color = image.color;
   if (const auto* button = o.getComponent<Button>()) color = multiply(color, button->currentTint());
-  SDL_Texture* t = nullptr;
+  SpriteTexture picture;
   if (image.sprite) {
     if (image.preserveAspect) b = fitAspect(b, sprites.nativeSize(image.sprite.source));
-    t = sprites.texture(image.sprite.source, pixelSize(m, b, view));
-    if (!t) return;  // the error is logged once by the cache
+    picture = sprites.texture(image.sprite.source, pixelSize(m, b, view));
+    if (!picture) return;  // the error is logged once by the cache
   }
+  SDL_Texture* t = picture.texture;
   if (image.type == Image::Type::Filled) {
     const float fill = image.fill();
     if (fill <= 0.0f) return;
@@ -159,11 +176,11 @@ void RenderSystem::Impl::drawImage(const Image& image, const View& view) {
       int tw = 0, th = 0;
       SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
       const SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(tw * fill))), th};
-      drawBox(t, &src, m, b, color, false, view, &o);
+      drawBox(t, &src, m, b, color, false, view, &o, picture.opaque);
       return;
     }
   }
-  drawBox(t, nullptr, m, b, color, false, view, &o);
+  drawBox(t, nullptr, m, b, color, false, view, &o, picture.opaque);
 }
 
 void RenderSystem::Impl::drawSprite(const SpriteRenderer& sr, const View& view) {
@@ -177,8 +194,8 @@ void RenderSystem::Impl::drawSprite(const SpriteRenderer& sr, const View& view) 
   if (size.x <= 0.0f || size.y <= 0.0f) return;
   const LocalBox b{-size.x / 2.0f, -size.y / 2.0f, size.x / 2.0f, size.y / 2.0f};
   const Affine2D m = o.worldMatrix();
-  SDL_Texture* t = sprites.texture(sr.sprite.source, pixelSize(m, b, view));
-  if (t) drawBox(t, nullptr, m, b, sr.color, sr.flipX, view, &o);
+  const SpriteTexture t = sprites.texture(sr.sprite.source, pixelSize(m, b, view));
+  if (t) drawBox(t.texture, nullptr, m, b, sr.color, sr.flipX, view, &o, t.opaque);
 }
 
 void RenderSystem::Impl::drawText(const Text& text, const View& view) {
@@ -211,8 +228,8 @@ void RenderSystem::Impl::drawParticles(const ParticleSystem& ps, const View& vie
   const Affine2D m = o.worldMatrix();
   const float half = ps.size * unit / 2.0f;
   const LocalBox probe{-half, -half, half, half};
-  SDL_Texture* t =
-      ps.sprite ? sprites.texture(ps.sprite.source, pixelSize(m, probe, view)) : softDot.get();
+  SDL_Texture* t = ps.sprite ? sprites.texture(ps.sprite.source, pixelSize(m, probe, view)).texture
+                             : softDot.get();
   if (!t) return;
   for (const auto& p : ps.particles()) {
     const float life =
@@ -268,79 +285,144 @@ bool RenderSystem::Impl::pushMask(const SceneObject& o, const View& view) {
   return true;
 }
 
-void RenderSystem::Impl::collect(const SceneObject& o, bool underCanvas, Scene& scene) {
+void RenderSystem::Impl::collect(const SceneObject& o, bool underCanvas, Scene& into) {
   if (!o.activeSelf() || o.isDestroyed()) return;
   if (!underCanvas) {
     if (const auto* cv = o.getComponent<Canvas>(); cv && cv->isActiveAndEnabled()) {
-      scene.canvases.push_back(cv);
+      into.canvases.push_back({cv->sortingOrder, static_cast<int>(into.canvases.size()), cv});
       underCanvas = true;
     }
   }
   for (const auto& c : o.components()) {
     if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
     if (const auto* sr = dynamic_cast<const SpriteRenderer*>(c.get())) {
-      scene.sprites.push_back(sr);
+      into.sprites.push_back({sr->sortingOrder, static_cast<int>(into.sprites.size()), sr});
     } else if (const auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
-      if (!underCanvas) scene.particles.push_back(ps);
+      if (!underCanvas) into.particles.push_back(ps);
     }
   }
-  for (const auto& ch : o.children()) collect(*ch, underCanvas, scene);
+  for (const auto& ch : o.children()) collect(*ch, underCanvas, into);
 }
 
-void RenderSystem::Impl::render() {
-  if (!ensureTarget()) return;
+void RenderSystem::Impl::beginFrame() {
   ++frame;
   sprites.setFrame(frame);
   texts.setFrame(frame);
+}
+
+void RenderSystem::Impl::paint() {
   drawn.clear();
+  const Letterbox box = letterbox();
+  const SDL_Rect content = box.content();
+  const Camera* main = world.mainCamera();
+  background = main ? main->backgroundColor : Color{0.1f, 0.1f, 0.1f, 1.0f};
+  if (signing) {
+    for (float c : {background.r, background.g, background.b}) mix(c);
+  }
+  // The background is filled when the first picture is drawn, unless that picture covers it.
+  backgroundPending = true;
+  clips.assign(1, content);
+  setClip(content);
+
+  scene.sprites.clear();
+  scene.particles.clear();
+  scene.canvases.clear();
+  for (const auto* roots : {&world.roomRoots(), &world.keptRoots()})
+    for (const auto& root : *roots) collect(*root, false, scene);
+
+  const View mainView{main, box};
+  // Ties keep hierarchy order; std::sort needs no buffer, where std::stable_sort takes one.
+  const auto byOrder = [](const auto& a, const auto& b) {
+    return a.order != b.order ? a.order < b.order : a.index < b.index;
+  };
+  std::sort(scene.sprites.begin(), scene.sprites.end(), byOrder);
+  for (const auto& sr : scene.sprites) drawSprite(*sr.item, mainView);
+  for (const auto* ps : scene.particles) drawParticles(*ps, mainView, false);
+
+  std::sort(scene.canvases.begin(), scene.canvases.end(), byOrder);
+  for (const auto& canvas : scene.canvases)
+    drawCanvasTree(canvas.item->object(), View{canvas.item->boundCamera(), box});
+
+  fillBackground(nullptr);
+  if (inspector && !signing) drawInspector(mainView);
+}
+
+void RenderSystem::Impl::endFrame() {
   const auto now = std::chrono::steady_clock::now();
   if (lastDraw.time_since_epoch().count() != 0) {
     const float ms = std::chrono::duration<float, std::milli>(now - lastDraw).count();
     frameMs = frameMs <= 0.0f ? ms : frameMs * 0.9f + ms * 0.1f;
   }
   lastDraw = now;
-
-  SDL_Renderer* r = renderer.get();
-  const Letterbox box = letterbox();
-  const SDL_Rect content = box.content();
-  sprites.setOutputScale(box.scale);
-  SDL_RenderSetClipRect(r, nullptr);
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);
-  const Camera* main = world.mainCamera();
-  const Color bg = main ? main->backgroundColor : Color{0.1f, 0.1f, 0.1f, 1.0f};
-  SDL_SetRenderDrawColor(r, channel(bg.r), channel(bg.g), channel(bg.b), 255);
-  // Opaque: written, not blended (the software renderer blends pixel by pixel otherwise).
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-  SDL_RenderFillRect(r, &content);
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-  clips.assign(1, content);
-  setClip(content);
-
-  Scene scene;
-  for (const auto* roots : {&world.roomRoots(), &world.keptRoots()})
-    for (const auto& root : *roots) collect(*root, false, scene);
-
-  const View mainView{main, box};
-  std::stable_sort(scene.sprites.begin(), scene.sprites.end(),
-                   [](const auto* a, const auto* b) { return a->sortingOrder < b->sortingOrder; });
-  for (const auto* sr : scene.sprites) drawSprite(*sr, mainView);
-  for (const auto* ps : scene.particles) drawParticles(*ps, mainView, false);
-
-  std::stable_sort(scene.canvases.begin(), scene.canvases.end(),
-                   [](const auto* a, const auto* b) { return a->sortingOrder < b->sortingOrder; });
-  for (const auto* canvas : scene.canvases)
-    drawCanvasTree(canvas->object(), View{canvas->boundCamera(), box});
-
-  if (inspector) drawInspector(mainView);
-  SDL_RenderSetClipRect(r, nullptr);
-  if (!window) SDL_RenderFlush(r);
+  SDL_RenderSetClipRect(renderer.get(), nullptr);
+  if (!window) SDL_RenderFlush(renderer.get());
   drawnAtFrame = static_cast<std::int64_t>(world.time().frameCount);
+  invalid = false;
+  ++framesDrawn;
   if (frame % kSweepFrames == 0) {
     dropTurned(kSweepFrames);
     sprites.dropUnused(kSweepFrames);
     texts.dropUnused(kSweepFrames);
   }
+}
+
+void RenderSystem::Impl::render() {
+  if (!ensureTarget()) return;
+  beginFrame();
+  paint();
+  endFrame();
+}
+
+bool RenderSystem::Impl::drawIfChanged() {
+  if (!ensureTarget()) return false;
+  beginFrame();
+  signing = true;
+  signature = kSignatureSeed;
+  paint();
+  signing = false;
+  const bool same = !invalid && !inspector && signature == drawnSignature;
+  drawnSignature = signature;
+  if (same) return false;
+  paint();
+  endFrame();
+  return true;
+}
+
+void RenderSystem::Impl::mix(std::uint64_t v) {
+  // FNV-1a over the value's bytes.
+  for (int i = 0; i < 8; ++i) {
+    signature ^= (v >> (8 * i)) & 0xFF;
+    signature *= 0x100000001B3ull;
+  }
+}
+
+void RenderSystem::Impl::mix(float v) {
+  mix(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v)));
+}
+
+void RenderSystem::Impl::fillBackground(const SDL_Rect* cover) {
+  if (!backgroundPending) return;
+  backgroundPending = false;
+  if (signing) return;
+  SDL_Renderer* r = renderer.get();
+  int w = 0, h = 0;
+  outputSize(w, h);
+  const SDL_Rect content = clips.front();
+  SDL_Rect covered{};
+  if (cover && SDL_IntersectRect(cover, &content, &covered) && SDL_RectEquals(&covered, &content))
+    return;  // the first picture hides the whole background
+  SDL_RenderSetClipRect(r, nullptr);
+  if (content.x != 0 || content.y != 0 || content.w != w || content.h != h) {
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);  // the letterbox bars
+  }
+  SDL_SetRenderDrawColor(r, channel(background.r), channel(background.g), channel(background.b),
+                         255);
+  // Opaque: written, not blended (the software renderer blends pixel by pixel otherwise).
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_RenderFillRect(r, &content);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  setClip(clips.back());
 }
 
 // Turned copies are keyed by their picture's texture, so they must go no later than the picture

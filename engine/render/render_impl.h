@@ -2,7 +2,7 @@
 
 // The drawing state behind RenderSystem, shared by its files only: render_system.cpp (targets:
 // window or off-screen picture, and the system's calls), render_draw.cpp (the picture, in draw
-// order), render_inspector.cpp (the F1 overlay).
+// order), render_debug_view.cpp (the F1 overlay).
 
 #include <chrono>
 #include <cstdint>
@@ -53,6 +53,8 @@ struct RenderSystem::Impl {
   };
   std::map<TurnedKey, Turned> turnedCopies;
   bool softwareRenderer = false;
+  bool vsync = false;             // presenting waits for the display
+  bool presentedOnVsync = false;  // the last frame did
   SpriteCache sprites;
   TextCache texts;
 
@@ -96,7 +98,16 @@ struct RenderSystem::Impl {
 
   // ---- Drawing ----
 
-  void setClip(const SDL_Rect& r) { SDL_RenderSetClipRect(renderer.get(), &r); }
+  void setClip(const SDL_Rect& r) {
+    if (signing) {
+      mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.x)) << 32) |
+          static_cast<std::uint32_t>(r.y));
+      mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.w)) << 32) |
+          static_cast<std::uint32_t>(r.h));
+      return;
+    }
+    SDL_RenderSetClipRect(renderer.get(), &r);
+  }
 
   void tint(SDL_Texture* t, Color c);
 
@@ -105,8 +116,14 @@ struct RenderSystem::Impl {
 
   // Draws (part of) a texture, or a plain colour when `texture` is null, over a local box of an
   // object whose world matrix is `m`; turned and mirrored with the object.
+  // `opaque`: the texture covers every pixel, so at full strength it is copied without blending.
   void drawBox(SDL_Texture* texture, const SDL_Rect* src, const Affine2D& m, const LocalBox& b,
-               Color color, bool flipX, const View& view, const SceneObject* owner);
+               Color color, bool flipX, const View& view, const SceneObject* owner,
+               bool opaque = false);
+
+  // Fills the camera's background (and clears the letterbox bars) before the frame's first
+  // drawing, unless `cover`, an opaque picture about to be copied there, hides it all.
+  void fillBackground(const SDL_Rect* cover);
 
   // Draws `t` turned through a cached, already turned copy; false when it cannot (then the caller
   // turns it on the fly).
@@ -126,15 +143,41 @@ struct RenderSystem::Impl {
   // Narrows the clip to an object's rect; false (nothing pushed) when nothing is left.
   bool pushMask(const SceneObject& o, const View& view);
 
-  struct Scene {
-    std::vector<const SpriteRenderer*> sprites;
-    std::vector<const ParticleSystem*> particles;  // outside canvases
-    std::vector<const Canvas*> canvases;           // root canvases only
+  template <class T>
+  struct Ordered {
+    int order;  // sortingOrder
+    int index;  // hierarchy order
+    const T* item;
   };
+  // This frame's lists, kept from frame to frame so that a steady frame allocates nothing.
+  struct Scene {
+    std::vector<Ordered<SpriteRenderer>> sprites;
+    std::vector<const ParticleSystem*> particles;  // outside canvases
+    std::vector<Ordered<Canvas>> canvases;         // root canvases only
+  };
+  Scene scene;
+  Color background;
+  bool backgroundPending = false;
 
-  void collect(const SceneObject& o, bool underCanvas, Scene& scene);
+  void collect(const SceneObject& o, bool underCanvas, Scene& into);
 
+  // A frame: the counters, the picture, then the frame's bookkeeping (sweeps, timing).
+  void beginFrame();
+  void paint();
+  void endFrame();
   void render();
+  // A window's frame: drawn only when it would differ from the one last drawn (or the window
+  // needs it drawn again). With `signing` on, painting draws nothing and only sums up what it would
+  // draw into `signature`.
+  bool drawIfChanged();
+  void mix(std::uint64_t v);
+  void mix(float v);
+  static constexpr std::uint64_t kSignatureSeed = 0xCBF29CE484222325ull;
+  bool signing = false;
+  bool invalid = true;  // the window lost its picture, or its size or mode changed
+  std::uint64_t framesDrawn = 0;
+  std::uint64_t signature = 0;
+  std::uint64_t drawnSignature = 0;
 
   // Turned copies are keyed by their picture's texture, so they must go no later than the picture
   // can: a frame sooner than the sprite cache's own limit.

@@ -13,8 +13,10 @@ constexpr std::uint64_t kRecentFrames = 3;  // "recently used" for unloadUnusedA
 void RenderSystem::Impl::adoptRenderer() {
   SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
   SDL_RendererInfo info{};
-  softwareRenderer =
-      SDL_GetRendererInfo(renderer.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  const bool known = SDL_GetRendererInfo(renderer.get(), &info) == 0;
+  softwareRenderer = known && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  vsync = known && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  invalid = true;
   sprites.setRenderer(renderer.get());
   texts.setRenderer(renderer.get());
   // A plain white picture for coloured rectangles that turn, and a soft dot for particles.
@@ -119,6 +121,7 @@ auto RenderSystem::Impl::windowToReference(Vec2 p) const -> Vec2 {
 
 void RenderSystem::Impl::setFullscreen(bool on) {
   fullscreen = on;
+  invalid = true;
   windowMode.setFullscreen(window.get(), on);
 }
 
@@ -214,8 +217,25 @@ void RenderSystem::drawNow() {
   impl_->present();
 }
 
+void RenderSystem::setPictureCache(const std::filesystem::path& dir) {
+  impl_->sprites.setDiskCache(dir);
+}
+
 void RenderSystem::setInspector(bool on) {
   impl_->inspector = on;
+  impl_->invalid = true;
+}
+
+std::uint64_t RenderSystem::framesDrawn() const {
+  return impl_->framesDrawn;
+}
+
+bool RenderSystem::pacedByVsync() const {
+  return impl_->presentedOnVsync;
+}
+
+void RenderSystem::invalidate() {
+  impl_->invalid = true;
 }
 
 bool RenderSystem::inspector() const {
@@ -237,6 +257,10 @@ Vec2 RenderSystem::windowToReference(Vec2 windowPixel) const {
 
 int RenderSystem::textureCount() const {
   return impl_->sprites.count() + impl_->texts.count();
+}
+
+auto RenderSystem::pictureCounts() const -> PictureCounts {
+  return {impl_->sprites.rasterised(), impl_->sprites.diskHits()};
 }
 
 Color RenderSystem::pixelAt(Vec2 referencePixel) {
@@ -261,8 +285,12 @@ void RenderSystem::draw() {
       impl_->cursorShown = world_.input().cursorVisible;
       SDL_ShowCursor(impl_->cursorShown ? SDL_ENABLE : SDL_DISABLE);
     }
-    impl_->render();
-    impl_->present();
+    // A still picture is not drawn again: the window sleeps through the frame instead.
+    impl_->presentedOnVsync = false;
+    if (impl_->drawIfChanged()) {
+      impl_->present();
+      impl_->presentedOnVsync = impl_->vsync;
+    }
   } else if (impl_->drawEveryFrame) {
     impl_->render();
   }

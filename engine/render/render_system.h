@@ -34,16 +34,32 @@ class RenderSystem : public System {
   bool screenshot(const std::filesystem::path& file);
   // Draws now, outside the frame (for a screenshot right after a room change).
   void drawNow();
+  // A window draws a frame only when its picture changed; this makes the next one draw (the
+  // window was uncovered or resized).
+  void invalidate();
+  // The last frame was presented on a renderer that waits for the display: it needs no more pacing.
+  bool pacedByVsync() const;
+  // Frames drawn so far (a window leaves out those that would not change its picture).
+  std::uint64_t framesDrawn() const;
   void setInspector(bool on);
   bool inspector() const;
-  // In headless runs nothing is drawn unless asked for (a screenshot); a window draws every frame.
+  // In headless runs nothing is drawn unless asked for (a screenshot) or this is on; a window
+  // draws every frame whose picture changed.
   void setDrawEveryFrame(bool on);
+  // Keeps rasterised pictures in `dir` between runs (see SpriteCache); empty: none are kept.
+  void setPictureCache(const std::filesystem::path& dir);
 
   // The pixel size of a sprite's picture at the reference resolution (0, 0 when it cannot load).
   Vec2 spriteSize(const Sprite& sprite);
   // Window pixels to reference pixels (y down), letterbox included.
   Vec2 windowToReference(Vec2 windowPixel) const;
   int textureCount() const;  // textures built so far (cache size)
+  // Vector pictures made so far: rasterised here, or read back from the disk cache.
+  struct PictureCounts {
+    int rasterised = 0;
+    int fromDisk = 0;
+  };
+  PictureCounts pictureCounts() const;
   // The colour of the last drawn frame at a reference pixel (for tests and screenshots checks).
   Color pixelAt(Vec2 referencePixel);
   void setTitle(const std::string& title);

@@ -1,10 +1,14 @@
 #include "engine/render/sprite_cache.h"
 
 #include <SDL2/SDL_image.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -116,18 +120,13 @@ std::optional<Vec2> svgDeclaredSize(std::string_view document) {
   return std::nullopt;
 }
 
-Vec2 rasterSize(Vec2 native, Vec2 wanted, float outputScale) {
-  if (native.x <= 0.0f || native.y <= 0.0f || !(outputScale > 0.0f)) return {};
-  const Vec2 base = native * outputScale;
-  const float factor = std::max(wanted.x / base.x, wanted.y / base.y);
+Vec2 rasterSize(Vec2 native, Vec2 wanted) {
+  if (native.x <= 0.0f || native.y <= 0.0f) return {};
+  float factor = std::max(wanted.x / native.x, wanted.y / native.y);
   if (!(factor > 0.0f)) return {};
-  // Rounded up to the next quarter octave, so the texture is never blown up much; a size within
-  // 1% of a step takes that step (the drawing snaps it to whole pixels).
-  int step = static_cast<int>(std::ceil(4.0f * std::log2(factor) - 0.06f));
-  const float longest = std::max(base.x, base.y);
-  while (step > -64 && longest * std::exp2(static_cast<float>(step) / 4.0f) > kMaxTexture) --step;
-  const float s = std::exp2(static_cast<float>(step) / 4.0f);
-  return {std::max(1.0f, std::round(base.x * s)), std::max(1.0f, std::round(base.y * s))};
+  factor = std::min(factor, kMaxTexture / std::max(native.x, native.y));
+  return {std::max(1.0f, std::round(native.x * factor)),
+          std::max(1.0f, std::round(native.y * factor))};
 }
 
 SpriteCache::SpriteCache(Log& log, std::filesystem::path spritesDir)
@@ -137,8 +136,15 @@ SpriteCache::~SpriteCache() = default;
 
 void SpriteCache::setRenderer(SDL_Renderer* renderer) {
   if (renderer == renderer_) return;
-  textures_.clear();
+  for (auto& [name, s] : sources_) {
+    s.textures.clear();
+    s.wanted.clear();
+  }
+  count_ = 0;
   renderer_ = renderer;
+  SDL_RendererInfo info{};
+  rendererName_ =
+      renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name ? info.name : "";
 }
 
 void SpriteCache::fail(Source& s, const std::string& source, const std::string& what) {
@@ -254,41 +260,168 @@ Vec2 SpriteCache::nativeSize(const std::string& source) {
   return s.failed ? Vec2{} : s.size;
 }
 
-SDL_Texture* SpriteCache::upload(Key key, sdl::SurfacePtr surface) {
-  // One pixel layout throughout: the software renderer's fast blending needs it.
-  if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
-    sdl::SurfacePtr converted(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    if (converted) surface = std::move(converted);
+namespace {
+
+// The disk cache's files: a header, then the ARGB8888 pixels row by row.
+struct DiskHeader {
+  char magic[4] = {'S', 'H', 'P', 'X'};
+  std::uint32_t version = 1;
+  std::uint32_t width = 0;  // the size asked for
+  std::uint32_t height = 0;
+  std::uint64_t documentHash = 0;
+  std::uint32_t pictureWidth = 0;  // the size the rasteriser made (it may round by a pixel)
+  std::uint32_t pictureHeight = 0;
+};
+
+std::uint64_t fnv1a(std::string_view bytes, std::uint64_t h = 0xCBF29CE484222325ull) {
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 0x100000001B3ull;
   }
-  sdl::TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, surface.get()));
-  if (!texture) return nullptr;
-  SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
-  Entry& e = textures_[std::move(key)];
-  e.texture = std::move(texture);
-  e.lastUsed = frame_;
-  return e.texture.get();
+  return h;
 }
 
-SDL_Texture* SpriteCache::texture(const std::string& source, Vec2 pixels) {
-  if (!renderer_) return nullptr;
-  Source& s = load(source);
-  if (s.failed) return nullptr;
-  Key key{source, 0, 0};
-  if (s.parsed.kind == SpriteSource::Kind::Svg) {
-    const Vec2 size = rasterSize(s.size, pixels, outputScale_);
-    if (size.x <= 0.0f) return nullptr;
-    key.width = static_cast<int>(size.x);
-    key.height = static_cast<int>(size.y);
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// The picture in `file` if it is whole and of this size and document; null otherwise (a missing,
+// short, foreign or stale file is simply not used).
+sdl::SurfacePtr readCached(const std::filesystem::path& file, int width, int height,
+                           std::uint64_t documentHash) {
+  FilePtr f(std::fopen(file.c_str(), "rb"));
+  if (!f) return nullptr;
+  DiskHeader want, got;
+  want.width = static_cast<std::uint32_t>(width);
+  want.height = static_cast<std::uint32_t>(height);
+  want.documentHash = documentHash;
+  if (std::fread(&got, sizeof got, 1, f.get()) != 1) return nullptr;
+  want.pictureWidth = got.pictureWidth;
+  want.pictureHeight = got.pictureHeight;
+  // A picture within a pixel or two of the size asked for, as the rasteriser makes them.
+  if (std::memcmp(&got, &want, sizeof got) != 0 || got.pictureWidth > got.width + 2 ||
+      got.pictureHeight > got.height + 2 || got.pictureWidth == 0 || got.pictureHeight == 0)
+    return nullptr;
+  const int w = static_cast<int>(got.pictureWidth), h = static_cast<int>(got.pictureHeight);
+  sdl::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!surface) return nullptr;
+  const auto row = static_cast<std::size_t>(w) * 4;
+  for (int y = 0; y < h; ++y) {
+    auto* at =
+        static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+    if (std::fread(at, 1, row, f.get()) != row) return nullptr;
   }
-  if (auto it = textures_.find(key); it != textures_.end()) {
-    it->second.lastUsed = frame_;
-    return it->second.texture.get();
+  if (std::fgetc(f.get()) != EOF) return nullptr;  // longer than it should be: not ours
+  return surface;
+}
+
+// Written under a temporary name and renamed, so that a reader never sees half a file.
+bool writeCached(const std::filesystem::path& file, int width, int height,
+                 const SDL_Surface& surface, std::uint64_t documentHash) {
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  const std::filesystem::path temp = file.string() + ".tmp" + std::to_string(::getpid());
+  bool ok = false;
+  {
+    FilePtr f(std::fopen(temp.c_str(), "wb"));
+    if (f) {
+      DiskHeader h;
+      h.width = static_cast<std::uint32_t>(width);
+      h.height = static_cast<std::uint32_t>(height);
+      h.documentHash = documentHash;
+      h.pictureWidth = static_cast<std::uint32_t>(surface.w);
+      h.pictureHeight = static_cast<std::uint32_t>(surface.h);
+      ok = std::fwrite(&h, sizeof h, 1, f.get()) == 1;
+      const auto row = static_cast<std::size_t>(surface.w) * 4;
+      for (int y = 0; ok && y < surface.h; ++y)
+        ok = std::fwrite(static_cast<const Uint8*>(surface.pixels) +
+                             static_cast<std::ptrdiff_t>(y) * surface.pitch,
+                         1, row, f.get()) == row;
+      ok = std::fclose(f.release()) == 0 && ok;
+    }
   }
+  if (ok) {
+    std::filesystem::rename(temp, file, ec);
+    ok = !ec;
+  }
+  if (!ok) std::filesystem::remove(temp, ec);
+  return ok;
+}
+
+// True when no pixel lets anything behind it show (an ARGB8888 surface).
+bool opaqueSurface(const SDL_Surface& surface) {
+  if (surface.format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  for (int y = 0; y < surface.h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(
+        static_cast<const Uint8*>(surface.pixels) + static_cast<std::ptrdiff_t>(y) * surface.pitch);
+    for (int x = 0; x < surface.w; ++x)
+      if ((row[x] >> 24) != 0xFF) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SpriteTexture SpriteCache::use(Entry& e, std::uint64_t frame) {
+  e.lastUsed = frame;
+  return {e.texture.get(), e.opaque};
+}
+
+auto SpriteCache::nearest(Source& s, int width, int height) -> Entry* {
+  Entry* best = nullptr;
+  float bestOff = std::log(2.0f) + 1e-3f;
+  for (Entry& e : s.textures) {
+    const float off =
+        std::fabs(std::log(static_cast<float>(e.width) / static_cast<float>(width))) +
+        std::fabs(std::log(static_cast<float>(e.height) / static_cast<float>(height)));
+    if (off < bestOff) {
+      bestOff = off;
+      best = &e;
+    }
+  }
+  return best;
+}
+
+std::filesystem::path SpriteCache::diskFile(Source& s, int width, int height) const {
+  const std::string key = std::to_string(s.documentHash) + ' ' + std::to_string(width) + 'x' +
+                          std::to_string(height) + ' ' + rendererName_;
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx.px", static_cast<unsigned long long>(fnv1a(key)));
+  return diskDir_ / name;
+}
+
+sdl::SurfacePtr SpriteCache::rasterise(Source& s, int width, int height) {
+  const bool disk = !diskDir_.empty() && !rendererName_.empty();
+  std::filesystem::path file;
+  if (disk) {
+    if (s.documentHash == 0) s.documentHash = fnv1a(s.document) | 1;
+    file = diskFile(s, width, height);
+    if (auto cached = readCached(file, width, height, s.documentHash)) {
+      ++diskHits_;
+      return cached;
+    }
+  }
+  sdl::RwPtr rw(SDL_RWFromConstMem(s.document.data(), static_cast<int>(s.document.size())));
+  sdl::SurfacePtr surface(rw ? IMG_LoadSizedSVG_RW(rw.get(), width, height) : nullptr);
+  if (!surface) return nullptr;
+  ++rasterised_;
+  if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    sdl::SurfacePtr converted(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!converted) return surface;
+    surface = std::move(converted);
+  }
+  if (disk && !diskFailed_ && !writeCached(file, width, height, *surface, s.documentHash)) {
+    diskFailed_ = true;
+    log_.info("pictures are not cached on disk this run: cannot write in " + diskDir_.string());
+  }
+  return surface;
+}
+
+SpriteTexture SpriteCache::make(Source& s, const std::string& source, int width, int height) {
   sdl::SurfacePtr surface;
   if (s.parsed.kind == SpriteSource::Kind::Svg) {
-    sdl::RwPtr rw(SDL_RWFromConstMem(s.document.data(), static_cast<int>(s.document.size())));
-    surface.reset(rw ? IMG_LoadSizedSVG_RW(rw.get(), key.width, key.height) : nullptr);
+    surface = rasterise(s, width, height);
   } else if (s.pending) {
     surface = std::move(s.pending);
   } else {
@@ -297,15 +430,77 @@ SDL_Texture* SpriteCache::texture(const std::string& source, Vec2 pixels) {
   }
   if (!surface) {
     fail(s, source, "cannot rasterise: " + sdlError());
-    return nullptr;
+    return {};
   }
-  SDL_Texture* t = upload(std::move(key), std::move(surface));
-  if (!t) fail(s, source, "cannot make a texture: " + sdlError());
-  return t;
+  // One pixel layout throughout: the software renderer's fast blending needs it.
+  if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    sdl::SurfacePtr converted(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (converted) surface = std::move(converted);
+  }
+  sdl::TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+  if (!texture) {
+    fail(s, source, "cannot make a texture: " + sdlError());
+    return {};
+  }
+  const bool opaque = opaqueSurface(*surface);
+  SDL_SetTextureBlendMode(texture.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+  Entry& e = s.textures.emplace_back();
+  e.width = width;
+  e.height = height;
+  e.texture = std::move(texture);
+  e.opaque = opaque;
+  ++count_;
+  return use(e, frame_);
+}
+
+SpriteTexture SpriteCache::texture(const std::string& source, Vec2 pixels) {
+  constexpr std::size_t kWantedKept = 8;
+  if (!renderer_) return {};
+  Source& s = load(source);
+  if (s.failed) return {};
+  if (s.parsed.kind != SpriteSource::Kind::Svg) {
+    if (!s.textures.empty()) return use(s.textures.front(), frame_);
+    return make(s, source, 0, 0);
+  }
+  const Vec2 size = rasterSize(s.size, pixels);
+  if (size.x <= 0.0f) return {};
+  const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+  for (Entry& e : s.textures)
+    if (e.width == w && e.height == h) return use(e, frame_);
+  // A size seen for the first time may be one frame of a tween: drawn from the nearest picture
+  // until the size holds.
+  auto asked = std::find_if(s.wanted.begin(), s.wanted.end(),
+                            [&](const Wanted& x) { return x.width == w && x.height == h; });
+  const bool holds = asked != s.wanted.end() && asked->frame + 1 == frame_;
+  if (!holds) {
+    if (Entry* near = nearest(s, w, h)) {
+      if (asked != s.wanted.end()) {
+        asked->frame = frame_;
+      } else {
+        if (s.wanted.size() < kWantedKept) {
+          s.wanted.reserve(kWantedKept);
+          asked = s.wanted.insert(s.wanted.end(), Wanted{w, h, frame_});
+        } else {
+          asked =
+              std::min_element(s.wanted.begin(), s.wanted.end(),
+                               [](const Wanted& a, const Wanted& b) { return a.frame < b.frame; });
+          *asked = Wanted{w, h, frame_};
+        }
+      }
+      return use(*near, frame_);
+    }
+  }
+  if (asked != s.wanted.end()) s.wanted.erase(asked);
+  return make(s, source, w, h);
 }
 
 void SpriteCache::dropUnused(std::uint64_t frames) {
-  std::erase_if(textures_, [&](const auto& kv) { return kv.second.lastUsed + frames < frame_; });
+  for (auto& [name, s] : sources_) {
+    count_ -= static_cast<int>(
+        std::erase_if(s.textures, [&](const Entry& e) { return e.lastUsed + frames < frame_; }));
+    std::erase_if(s.wanted, [&](const Wanted& w) { return w.frame + frames < frame_; });
+  }
 }
 
 }  // namespace engine

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/math.h"
@@ -28,11 +28,17 @@ std::optional<SpriteSource> parseSpriteSource(std::string_view source, std::stri
 std::optional<std::string> svgRootTag(std::string_view document);
 // The width and height attributes of an SVG document's root (plain or px numbers, else viewBox).
 std::optional<Vec2> svgDeclaredSize(std::string_view document);
-// The vector rasterisation step: sizes come in quarter octaves of the native size at the output
-// scale, so a sprite that grows or shrinks through a tween builds a handful of textures, not one
-// per frame, and a sprite drawn at its own size gets a texture of exactly its drawn size.
-// Returns the pixel size to rasterise at for drawing at `wanted` pixels.
-Vec2 rasterSize(Vec2 native, Vec2 wanted, float outputScale = 1.0f);
+// The pixel size a vector picture of `native` size is rasterised at to be drawn at `wanted` output
+// pixels: its own shape scaled to cover the drawn size, in whole pixels, so that a picture drawn at
+// its own proportions is copied one to one (sharp, and the software renderer's unscaled path).
+Vec2 rasterSize(Vec2 native, Vec2 wanted);
+
+// A sprite's texture as the drawing needs it: opaque ones are copied without blending.
+struct SpriteTexture {
+  SDL_Texture* texture = nullptr;
+  bool opaque = false;  // every pixel fully covered
+  explicit operator bool() const { return texture != nullptr; }
+};
 
 class SpriteCache {
  public:
@@ -43,53 +49,74 @@ class SpriteCache {
 
   // Textures belong to one renderer: changing it drops them all.
   void setRenderer(SDL_Renderer* renderer);
+  // Rasterised vector pictures are kept between runs in `dir` (made when first written to), keyed
+  // by the SVG's text, the pixel size and the renderer; empty: every run rasterises afresh.
+  void setDiskCache(std::filesystem::path dir) { diskDir_ = std::move(dir); }
+  // Pictures taken from the disk cache and rasterised so far (for tests and benches).
+  int diskHits() const { return diskHits_; }
+  int rasterised() const { return rasterised_; }
   void setFrame(std::uint64_t frame) { frame_ = frame; }
-  // Output pixels per reference pixel: vector sprites are rasterised in steps from it.
-  void setOutputScale(float scale) { outputScale_ = scale; }
 
   // The sprite's own size in reference pixels; (0, 0) when it cannot load (logged once).
   Vec2 nativeSize(const std::string& source);
-  // A texture to draw the sprite at about `pixels` output pixels; null when it cannot load.
-  SDL_Texture* texture(const std::string& source, Vec2 pixels);
+  // A texture to draw the sprite at `pixels` output pixels; null when it cannot load. A vector
+  // picture is rasterised at each size it keeps being drawn at; while its size changes from frame
+  // to frame (a tween) the nearest picture already made stands in for it.
+  SpriteTexture texture(const std::string& source, Vec2 pixels);
 
-  int count() const { return static_cast<int>(textures_.size()); }
+  int count() const { return count_; }
   // Drops textures not used in the last `frames` frames.
   void dropUnused(std::uint64_t frames);
 
  private:
+  struct Entry {
+    int width = 0;  // zero for raster pictures: one texture at their own size
+    int height = 0;
+    sdl::TexturePtr texture;
+    bool opaque = false;
+    std::uint64_t lastUsed = 0;
+  };
+  // A size asked for but not made yet: made when it is asked for again on a later frame.
+  struct Wanted {
+    int width = 0;
+    int height = 0;
+    std::uint64_t frame = 0;
+  };
   struct Source {
     SpriteSource parsed;
     bool failed = false;
     Vec2 size;
-    std::string document;     // an SVG's text, rasterised at each size it is drawn at
-    sdl::SurfacePtr pending;  // a raster picture loaded before there was a renderer
-  };
-  struct Key {
-    std::string source;
-    int width = 0;  // zero for raster pictures: one texture at their own size
-    int height = 0;
-    auto operator<=>(const Key&) const = default;
-  };
-  struct Entry {
-    sdl::TexturePtr texture;
-    std::uint64_t lastUsed = 0;
+    std::string document;            // an SVG's text, rasterised at each size it is drawn at
+    sdl::SurfacePtr pending;         // a raster picture loaded before there was a renderer
+    std::uint64_t documentHash = 0;  // of `document`, for the disk cache; 0 until needed
+    std::vector<Entry> textures;     // a few sizes at most: searched in place
+    std::vector<Wanted> wanted;
   };
 
   Source& load(const std::string& source);
   void fail(Source& s, const std::string& source, const std::string& what);
   sdl::SurfacePtr loadRaster(Source& s, const std::string& source);
   sdl::SurfacePtr renderEmoji(Source& s, const std::string& source);
-  SDL_Texture* upload(Key key, sdl::SurfacePtr surface);
+  SpriteTexture make(Source& s, const std::string& source, int width, int height);
+  sdl::SurfacePtr rasterise(Source& s, int width, int height);
+  std::filesystem::path diskFile(Source& s, int width, int height) const;
+  static SpriteTexture use(Entry& e, std::uint64_t frame);
+  // The texture nearest in size to (width, height), if one is within a factor of two.
+  static Entry* nearest(Source& s, int width, int height);
 
   Log& log_;
   std::filesystem::path spritesDir_;
   SDL_Renderer* renderer_ = nullptr;
   std::uint64_t frame_ = 0;
-  float outputScale_ = 1.0f;
   sdl::FontPtr emojiFont_;
   bool emojiFontTried_ = false;
   std::unordered_map<std::string, Source> sources_;
-  std::map<Key, Entry> textures_;
+  int count_ = 0;  // textures in all sources
+  std::filesystem::path diskDir_;
+  std::string rendererName_;
+  bool diskFailed_ = false;  // a write failed once: no more tries this run
+  int diskHits_ = 0;
+  int rasterised_ = 0;
 };
 
 }  // namespace engine

@@ -14,6 +14,9 @@ bool WindowEvents::poll() {
       case SDL_QUIT:
         open = false;
         break;
+      case SDL_WINDOWEVENT:  // shown, uncovered, resized: the picture is drawn again
+        render_.invalidate();
+        break;
       case SDL_KEYDOWN:
         if (e.key.repeat) break;
         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {

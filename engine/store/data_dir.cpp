@@ -64,4 +64,12 @@ std::filesystem::path defaultConfigDir() {
   return appDir("XDG_CONFIG_HOME", ".config");
 }
 
+std::filesystem::path defaultCacheDir() {
+  try {
+    return appDir("XDG_CACHE_HOME", ".cache");
+  } catch (const StoreError&) {
+    return {};
+  }
+}
+
 }  // namespace engine

@@ -13,4 +13,9 @@ std::filesystem::path defaultDataDir();
 // ~/.config/sunny-hospital. Only read from, so it is not created.
 std::filesystem::path defaultConfigDir();
 
+// The folder for what the game can make again (rasterised pictures):
+// $XDG_CACHE_HOME/sunny-hospital, else ~/.cache/sunny-hospital. Not created here; empty when there
+// is no home to put it in.
+std::filesystem::path defaultCacheDir();
+
 }  // namespace engine

@@ -75,6 +75,19 @@ TEST_F(SilentAudio, ASecondPlayCutsTheFirstOnTheSameSourceOnly) {
   EXPECT_EQ(audio.played()[2].name, "click");
 }
 
+TEST_F(SilentAudio, TheHistoryOfPlaysKeepsTheLatestOnly) {
+  // A long play: far more taps than the history keeps.
+  const std::size_t plays = AudioSystem::kPlayedKept * 3 + 7;
+  for (std::size_t i = 0; i < plays; ++i) {
+    source.clip = i + 1 == plays ? kLamp : kClick;
+    source.play();
+  }
+  EXPECT_EQ(audio.played().size(), AudioSystem::kPlayedKept);
+  EXPECT_EQ(audio.playedCount(), plays);
+  EXPECT_EQ(audio.played().back().name, "lamp") << "the newest play is the one kept";
+  EXPECT_EQ(world.dump()["sounds"].size(), AudioSystem::kPlayedKept);
+}
+
 TEST_F(SilentAudio, StopLoopAndOneShot) {
   source.clip = kClick;
   source.loop = true;

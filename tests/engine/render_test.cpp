@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -194,6 +195,23 @@ TEST_F(Drawing, TexturesAreBuiltOncePerSpriteAndSize) {
   EXPECT_EQ(drawing->textureCount(), first);
 }
 
+TEST_F(Drawing, AnOpaquePictureHidesTheBackgroundYetFadesOverItWhenSeeThrough) {
+  auto& wall = image({0, 0}, {1920, 1080}, {1, 1, 1, 1});
+  wall.sprite.source = "svg:reception/background.svg";  // opaque all over
+  for (Vec2 size : {Vec2{320, 180}, Vec2{320, 320}}) {  // filling the picture, and letterboxed
+    drawing->open(static_cast<int>(size.x), static_cast<int>(size.y), false);
+    wall.color.a = 1.0f;
+    drawing->drawNow();
+    const Color full = at(400, 300);
+    EXPECT_FALSE(near(full, kSky, 0.1f)) << "no sky through the wall, " << size.y;
+    EXPECT_TRUE(near(at(960, -100), kBlack)) << "the bars stay black, " << size.y;
+    wall.color.a = 0.5f;
+    drawing->drawNow();
+    const Color half{(full.r + kSky.r) / 2, (full.g + kSky.g) / 2, (full.b + kSky.b) / 2, 1.0f};
+    EXPECT_TRUE(near(at(400, 300), half)) << "half strength blends with the sky, " << size.y;
+  }
+}
+
 TEST_F(Drawing, LetterboxMapsASquareWindow) {
   drawing->open(1000, 1000, false);
   // 1000 wide: 1920 reference pixels scale by 0.5208; the picture is 562.5 tall, centred.
@@ -274,6 +292,83 @@ TEST_F(BrokenSprites, ABadSourceLogsOneErrorNamingItAndDrawsNothing) {
   EXPECT_EQ(drawing->spriteSize(images[0]->sprite), (Vec2{}));
 }
 
+// Pictures rasterised in one run and read back in the next, through a cache folder.
+class DiskCache : public ::testing::Test {
+ protected:
+  void SetUp() override { paint("#ff0000"); }
+  void paint(const std::string& fill) {
+    content.write("sprites/square.svg",
+                  R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                  R"(<rect width="100" height="100" fill=")" +
+                      fill + R"("/></svg>)");
+  }
+  // One run: a world drawing the square over the middle of the picture once.
+  struct Run {
+    RenderSystem::PictureCounts counts;
+    Color middle;
+  };
+  Run run() {
+    World world(content.options());
+    auto& cam = world.createObject("Main Camera");
+    cam.tag = "MainCamera";
+    cam.addComponent<Camera>().backgroundColor = kSky;
+    auto& canvas = world.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    auto& square = world.createObject("Square", &canvas);
+    square.rect.size = {300, 300};
+    square.addComponent<Image>().sprite.source = "svg:square.svg";
+    auto* drawing = world.system<RenderSystem>();
+    drawing->setPictureCache(content.dir() / "cache/pictures");
+    drawing->open(320, 180, false);
+    drawing->drawNow();
+    return {drawing->pictureCounts(), drawing->pixelAt({960, 540})};
+  }
+  std::vector<std::filesystem::path> files() const {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(content.dir() / "cache/pictures", ec))
+      out.push_back(e.path());
+    return out;
+  }
+  test::TempContent content;
+};
+
+TEST_F(DiskCache, TheNextRunReadsThePictureBack) {
+  const Run first = run();
+  EXPECT_EQ(first.counts.rasterised, 1);
+  EXPECT_EQ(first.counts.fromDisk, 0);
+  ASSERT_EQ(files().size(), 1u) << "one picture, no temporary left behind";
+  const Run second = run();
+  EXPECT_EQ(second.counts.rasterised, 0);
+  EXPECT_EQ(second.counts.fromDisk, 1);
+  EXPECT_TRUE(near(second.middle, kRed));
+}
+
+TEST_F(DiskCache, AChangedPictureIsRasterisedAfresh) {
+  run();
+  paint("#0000ff");
+  const Run changed = run();
+  EXPECT_EQ(changed.counts.rasterised, 1);
+  EXPECT_TRUE(near(changed.middle, kBlue));
+}
+
+TEST_F(DiskCache, ABrokenCacheFileIsIgnoredAndMadeWholeAgain) {
+  run();
+  ASSERT_EQ(files().size(), 1u);
+  const auto file = files().front();
+  const auto size = std::filesystem::file_size(file);
+  for (const std::string& broken : {std::string("junk"), std::string(size + 5, 'x')}) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << broken;
+    const Run after = run();
+    EXPECT_EQ(after.counts.rasterised, 1) << broken.size();
+    EXPECT_TRUE(near(after.middle, kRed));
+    EXPECT_EQ(std::filesystem::file_size(file), size);
+  }
+  std::filesystem::resize_file(file, size - 1);  // cut short
+  EXPECT_EQ(run().counts.rasterised, 1);
+  EXPECT_EQ(run().counts.fromDisk, 1);
+}
+
 TEST(SpriteSources, SvgSizesComeFromTheRootElement) {
   struct Case {
     const char* document;
@@ -291,18 +386,21 @@ TEST(SpriteSources, SvgSizesComeFromTheRootElement) {
   }
 }
 
-TEST(SpriteSources, RasterSizesStepInQuarterOctaves) {
+TEST(SpriteSources, RasterSizesAreTheDrawnSizeInWholePixels) {
   const Vec2 native{100, 50};
-  EXPECT_EQ(rasterSize(native, {100, 50}), (Vec2{100, 50}));
-  // Anything between two steps takes the larger one, so nothing is blown up.
-  const Vec2 a = rasterSize(native, {103, 50}), b = rasterSize(native, {118, 59});
-  EXPECT_EQ(a, b);
-  EXPECT_NEAR(a.x, 118.9f, 0.6f);
-  EXPECT_EQ(rasterSize(native, {66.7f, 33.3f}), (Vec2{71, 35}));
-  // Steps start from the output scale: the own size in a 1280x720 window is exact.
-  EXPECT_EQ(rasterSize(native, {66.7f, 33.3f}, 2.0f / 3.0f), (Vec2{67, 33}));
-  EXPECT_LE(rasterSize(native, {1e6f, 1e6f}).x, 4096.0f);
-  EXPECT_EQ(rasterSize(native, {0, 0}), (Vec2{}));
+  struct Case {
+    Vec2 wanted, raster;
+  } cases[] = {
+      {{100, 50}, {100, 50}},
+      {{66.7f, 33.3f}, {67, 33}},  // a 1280x720 window: copied one to one
+      {{103, 50}, {103, 52}},      // not in proportion: covers the drawn box
+      {{10, 40}, {80, 40}},
+      {{0.1f, 0.1f}, {1, 1}},        // never below a pixel
+      {{1e6f, 1e6f}, {4096, 2048}},  // nor beyond the largest texture
+      {{0, 0}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rasterSize(native, c.wanted), c.raster) << c.wanted.x;
+  EXPECT_EQ(rasterSize({}, {10, 10}), (Vec2{}));
 }
 
 TEST(Particles, PlayEmitsWithinTheCapStopEndsAndTheyDieOut) {

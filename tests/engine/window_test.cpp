@@ -126,4 +126,31 @@ TEST_F(DummyWindow, AButtonsCentreStillPressesItAfterFullScreenAndBack) {
   EXPECT_EQ(clicks_, 3) << "back in the window";
 }
 
+TEST_F(DummyWindow, AStillPictureIsNotDrawnAgainUntilItChangesOrTheWindowAsks) {
+  const auto drawn = [&] { return render_->framesDrawn(); };
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      events_->poll();
+      world_->step(kFrame);
+    }
+  };
+  frames(3);
+  const auto still = drawn();
+  frames(10);
+  EXPECT_EQ(drawn(), still) << "nothing moved";
+  world_->findPath("Canvas/Button")->transform.localPosition.x += 50.0f;
+  frames(3);
+  EXPECT_EQ(drawn(), still + 1) << "one move, one new picture";
+  world_->findPath("Canvas/Button")->getComponent<Image>()->color.a = 0.5f;
+  frames(1);
+  EXPECT_EQ(drawn(), still + 2) << "a colour change counts too";
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_EXPOSED;
+  e.window.windowID = SDL_GetWindowID(window_);
+  SDL_PushEvent(&e);
+  frames(2);
+  EXPECT_EQ(drawn(), still + 3) << "an uncovered window is drawn again";
+}
+
 }  // namespace
