@@ -27,7 +27,8 @@ void PhysicsSystem::fixedStep(float dt) {
   impl_->sync();
   impl_->b2.Step(dt, 8, 3);
   impl_->writeBack();
-  impl_->dispatch(impl_->updateContacts());
+  impl_->updateContacts();
+  impl_->dispatch();
 }
 
 void PhysicsSystem::dump(Json& out) const {

@@ -1,6 +1,8 @@
 // Physics: touches compared tick to tick, and enter / stay / exit delivered to both sides.
 #include "engine/physics/physics_world.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace engine {
@@ -18,75 +20,96 @@ bool PhysicsSystem::Impl::makeEvent(Phase phase, const Key& key, const Contact& 
   return out.a.collider && out.b.collider;
 }
 
-// Every pair touching now, with its kind (true: trigger).
-auto PhysicsSystem::Impl::touchingNow() -> std::map<Key, bool> {
-  std::map<Key, bool> now;
-  for (b2Contact* c = b2.GetContactList(); c; c = c->GetNext()) {
-    if (!c->IsTouching() || !c->IsEnabled()) continue;
-    b2Fixture* fa = c->GetFixtureA();
-    b2Fixture* fb = c->GetFixtureB();
-    if (fa->IsSensor() || fb->IsSensor()) continue;
-    now[keyOf(*recOf(fa), *recOf(fb))] = false;
+void PhysicsSystem::Impl::touched(b2Contact* c, bool begins) {
+  const Key key = keyOf(*recOf(c->GetFixtureA()), *recOf(c->GetFixtureB()));
+  if (begins)
+    touching[key] = c;
+  else
+    touching.erase(key);
+  changed.push_back(key);
+}
+
+bool PhysicsSystem::Impl::touchesNow(const Key& key, bool& trigger) const {
+  if (auto t = touching.find(key); t != touching.end()) {
+    trigger = triggerPair(t->second->GetFixtureA(), t->second->GetFixtureB());
+    return true;
   }
+  trigger = true;
+  return std::binary_search(queriedNow.begin(), queriedNow.end(), key);
+}
+
+void PhysicsSystem::Impl::queryStillBodies() {
+  queried.swap(queriedNow);
+  queriedNow.clear();
   struct Query : b2QueryCallback {
-    std::vector<b2Fixture*> found;
+    b2Fixture* self = nullptr;
+    std::vector<Key>* out = nullptr;
     bool ReportFixture(b2Fixture* f) override {
-      found.push_back(f);
+      const ColliderRec& a = *recOf(self);
+      const ColliderRec& b = *recOf(f);
+      // Pairs with a dynamic body are Box2D's contacts; two still rigid bodies are tested once,
+      // from the side with the smaller id.
+      if (b.body == a.body || f->GetBody()->GetType() == b2_dynamicBody) return true;
+      if (!a.trigger && !b.trigger && !passThrough(a, b)) return true;
+      if (b.body->hasRigidbody && b.id < a.id) return true;
+      if (b2TestOverlap(self->GetShape(), 0, f->GetShape(), 0, a.body->body->GetTransform(),
+                        b.body->body->GetTransform()))
+        out->push_back(keyOf(a, b));
       return true;
     }
   } query;
+  query.out = &queriedNow;
   for (const auto& [id, rec] : colliders) {
-    if (!rec->fixture || !rec->body->hasRigidbody) continue;
-    b2Fixture* fa = rec->fixture;
+    if (!rec->fixture || !rec->body->hasRigidbody || rec->body->body->GetType() == b2_dynamicBody)
+      continue;
     b2AABB box;
-    fa->GetShape()->ComputeAABB(&box, rec->body->body->GetTransform(), 0);
-    query.found.clear();
+    rec->fixture->GetShape()->ComputeAABB(&box, rec->body->body->GetTransform(), 0);
+    query.self = rec->fixture;
     b2.QueryAABB(&query, box);
-    for (b2Fixture* fb : query.found) {
-      const ColliderRec& other = *recOf(fb);
-      if (other.body == rec->body) continue;
-      if (!rec->trigger && !other.trigger && !passThrough(*rec, other)) continue;
-      // Pairs of two rigid bodies are tested once, from the side with the smaller id.
-      if (other.body->hasRigidbody && other.id < rec->id) continue;
-      if (b2TestOverlap(fa->GetShape(), 0, fb->GetShape(), 0, rec->body->body->GetTransform(),
-                        other.body->body->GetTransform()))
-        now[keyOf(*rec, other)] = true;
-    }
   }
-  return now;
+  std::sort(queriedNow.begin(), queriedNow.end());
+  queriedNow.erase(std::unique(queriedNow.begin(), queriedNow.end()), queriedNow.end());
+  // What began or ended among them is a change like Box2D's.
+  std::set_symmetric_difference(queried.begin(), queried.end(), queriedNow.begin(),
+                                queriedNow.end(), std::back_inserter(changed));
 }
 
-// Compares this tick's touches with the last: exits, then enters, then stays.
-auto PhysicsSystem::Impl::updateContacts() -> std::vector<Event> {
-  std::vector<Event> events = std::move(pending);
+// Exits, then enters, then stays. Only pairs whose touch changed are looked at for exits and
+// enters; every contact is looked at for a change of kind (a body that stops passing through).
+void PhysicsSystem::Impl::updateContacts() {
+  events.clear();
+  stays.clear();
+  for (auto& e : pending) events.push_back(std::move(e));
   pending.clear();
-  const auto now = touchingNow();
+  queryStillBodies();
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
   for (auto it = contacts.begin(); it != contacts.end();) {
-    auto n = now.find(it->first);
-    if (n == now.end() || n->second != it->second.trigger) {
+    bool trigger = false;
+    if (!touchesNow(it->first, trigger) || trigger != it->second.trigger) {
       Event e;
       if (makeEvent(Phase::Exit, it->first, it->second, e)) events.push_back(std::move(e));
+      changed.push_back(it->first);  // it may begin again as the other kind
       it = contacts.erase(it);
     } else {
+      Event e;
+      if (makeEvent(Phase::Stay, it->first, it->second, e)) stays.push_back(std::move(e));
       ++it;
     }
   }
-  std::vector<Event> stays;
-  for (const auto& [key, trigger] : now) {
-    auto it = contacts.find(key);
+  for (const Key& key : changed) {
+    bool trigger = false;
+    if (contacts.count(key) || !touchesNow(key, trigger)) continue;
+    const auto a = colliders.find(key.first), b = colliders.find(key.second);
+    if (a == colliders.end() || b == colliders.end()) continue;
+    Contact c{trigger, sideOf(*a->second), sideOf(*b->second)};
     Event e;
-    if (it != contacts.end()) {
-      if (makeEvent(Phase::Stay, key, it->second, e)) stays.push_back(std::move(e));
-      continue;
-    }
-    const ColliderRec& a = *colliders.at(key.first);
-    const ColliderRec& b = *colliders.at(key.second);
-    Contact c{trigger, sideOf(a), sideOf(b)};
     if (makeEvent(Phase::Enter, key, c, e)) events.push_back(std::move(e));
     contacts.emplace(key, std::move(c));
   }
+  changed.clear();
   for (auto& e : stays) events.push_back(std::move(e));
-  return events;
+  stays.clear();
 }
 
 void PhysicsSystem::Impl::deliver(const Event& e, const Side& self, const Side& other) {
@@ -131,7 +154,7 @@ void PhysicsSystem::Impl::deliver(const Event& e, const Side& self, const Side& 
   if (self.bodyObject && self.bodyObject != self.object) callEach(*self.bodyObject, hook, call);
 }
 
-void PhysicsSystem::Impl::dispatch(const std::vector<Event>& events) {
+void PhysicsSystem::Impl::dispatch() {
   for (const auto& e : events) {
     if (e.phase != Phase::Exit) {
       // An earlier callback of this tick may have ended the contact.

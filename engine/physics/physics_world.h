@@ -151,24 +151,42 @@ struct PhysicsSystem::Impl {
     constexpr float kTolerance = 2.0f * b2_polygonRadius + b2_linearSlop;
     return other->GetAABB(0).lowerBound.y < surface->GetAABB(0).upperBound.y - kTolerance;
   }
-  // Only solid pairs go through Box2D's contacts; trigger overlaps are found by queries, because
-  // Box2D makes no contact between bodies that are not dynamic and a trigger must see those too.
-  struct SolidOnlyFilter : b2ContactFilter {
+  // A pair touches as a trigger when either side is one, or when the two bodies pass through each
+  // other; such pairs never push.
+  static bool triggerPair(b2Fixture* a, b2Fixture* b) {
+    return a->IsSensor() || b->IsSensor() || passThrough(*recOf(a), *recOf(b));
+  }
+  // Box2D keeps the touching pairs (a contact needs a dynamic body; triggers on bodies that are
+  // not dynamic are found by queries, see touchingStill). Trigger pairs never collide.
+  struct Filter : b2ContactFilter {
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
-      return !a->IsSensor() && !b->IsSensor() && !passThrough(*recOf(a), *recOf(b)) &&
-             !below(a, b) && !below(b, a) && b2ContactFilter::ShouldCollide(a, b);
+      if (triggerPair(a, b)) return true;
+      return !below(a, b) && !below(b, a) && b2ContactFilter::ShouldCollide(a, b);
+    }
+  };
+  // Touches begin and end as Box2D finds them, in its step or when a fixture goes; the tick reads
+  // the pairs that changed.
+  struct Listener : b2ContactListener {
+    Impl* impl = nullptr;
+    void BeginContact(b2Contact* c) override { impl->touched(c, true); }
+    void EndContact(b2Contact* c) override { impl->touched(c, false); }
+    void PreSolve(b2Contact* c, const b2Manifold*) override {
+      if (triggerPair(c->GetFixtureA(), c->GetFixtureB())) c->SetEnabled(false);
     }
   };
 
   explicit Impl(World& w) : world(w), b2(b2Vec2(0.0f, -9.81f)) {
+    listener.impl = this;
     b2.SetContactFilter(&filter);
+    b2.SetContactListener(&listener);
     // Sleeping bodies skip contact updates; a scene whose colliders appear and move under
     // scripts' hands needs every contact fresh on every tick.
     b2.SetAllowSleeping(false);
   }
 
   World& world;
-  SolidOnlyFilter filter;
+  Filter filter;
+  Listener listener;
   b2World b2;
   // Records in the order they were made (deterministic walks), found by their component's
   // address; a record whose component has expired is stale and never matches.
@@ -178,6 +196,14 @@ struct PhysicsSystem::Impl {
   std::unordered_map<const Component*, ColliderRec*> colliderIndex;
   std::map<Key, Contact> contacts;
   std::vector<Event> pending;  // exits waiting for the next tick's delivery
+  // Pairs Box2D reports touching now, and those whose touch began or ended since the last tick.
+  std::map<Key, b2Contact*> touching;
+  std::vector<Key> changed;
+  // Pairs found by queries last tick (triggers on bodies that are not dynamic).
+  std::vector<Key> queried, queriedNow;
+  // Kept from tick to tick, so that a steady tick allocates nothing.
+  std::vector<Event> events, stays;
+  std::vector<std::shared_ptr<Component>> callees;
   std::uint64_t nextId = 1;
   std::uint64_t pass = 0;
   int order = 0;
@@ -236,24 +262,36 @@ struct PhysicsSystem::Impl {
     return a.id < b.id ? Key{a.id, b.id} : Key{b.id, a.id};
   }
 
-  // Every pair touching now, with its kind (true: trigger).
-  std::map<Key, bool> touchingNow();
+  // Box2D's word that a pair began or stopped touching.
+  void touched(b2Contact* c, bool begins);
 
-  // Compares this tick's touches with the last: exits, then enters, then stays.
-  std::vector<Event> updateContacts();
+  // Whether a pair touches now, and as what (true: trigger).
+  bool touchesNow(const Key& key, bool& trigger) const;
+
+  // Trigger overlaps of rigid bodies that are not dynamic, which Box2D makes no contacts for.
+  void queryStillBodies();
+
+  // This tick's exits, then enters, then stays, into `events`.
+  void updateContacts();
 
   // A callback to every live component of the object, each through the world's hook guard.
   template <class F>
   void callEach(SceneObject& target, const char* hook, F&& fn) {
     if (target.isDestroyed()) return;
-    const auto comps = target.components();  // a callback may add or remove components
-    for (const auto& c : comps)
-      if (!c->isDestroyed()) world.runHook(*c, hook, [&] { fn(*c); });
+    // Held apart from the object's list, since a callback may add or remove components; in one
+    // list kept across calls (as a stack: a callback may cause another delivery).
+    const std::size_t base = callees.size();
+    callees.insert(callees.end(), target.components().begin(), target.components().end());
+    for (std::size_t i = base; i < callees.size(); ++i) {
+      Component& c = *callees[i];
+      if (!c.isDestroyed()) world.runHook(c, hook, [&] { fn(c); });
+    }
+    callees.resize(base);
   }
 
   void deliver(const Event& e, const Side& self, const Side& other);
 
-  void dispatch(const std::vector<Event>& events);
+  void dispatch();
 
   // ---- Queries ----
 
