@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "app/window_state.h"
+
 namespace app {
 
 namespace {
@@ -21,13 +23,12 @@ bool allDigits(std::string_view s) {
   return true;
 }
 
-// "1280x720": both sides positive and no larger than any real screen.
+// "1280x720", within the sizes a window may have.
 bool parseSize(std::string_view text, int& w, int& h) {
   const auto x = text.find_first_of("xX");
   if (x == std::string_view::npos) return false;
   if (!parseNumber(text.substr(0, x), w) || !parseNumber(text.substr(x + 1), h)) return false;
-  constexpr int kMax = 16384;
-  return w >= 64 && h >= 64 && w <= kMax && h <= kMax;
+  return windowSizeFits(w, h);
 }
 
 }  // namespace
@@ -96,8 +97,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
       if (!value(v)) return r;
       o.windowGiven = true;
       if (!parseSize(v, o.windowWidth, o.windowHeight)) {
-        r.error = "--window: expected WIDTHxHEIGHT between 64x64 and 16384x16384, got '" +
-                  std::string(v) + "'";
+        r.error =
+            std::string("--window: expected ") + kWindowSizeRule + ", got '" + std::string(v) + "'";
         return r;
       }
     } else if (flag == "--room") {

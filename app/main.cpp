@@ -24,6 +24,8 @@ using Clock = std::chrono::steady_clock;
 constexpr float kFixedStep = 1.0f / 60.0f;
 constexpr float kMaxFrameDelta = 0.1f;  // a stall (a dragged window) must not jump the game
 constexpr int kHeadlessFrames = 3;      // a headless run without a script: a few frames
+// Far beyond any script a person writes; a bigger file is a mistake, not worth reading in whole.
+constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
 
 int fail(const std::string& message, int code) {
   std::cerr << "sunny-hospital: " << message << "\n";
@@ -173,10 +175,18 @@ int main(int argc, char** argv) {
   // A bad script or room is reported before anything opens.
   std::optional<app::Scenario> scenario;
   if (!opt.script.empty()) {
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(opt.script, sizeError);
+    if (!sizeError && size > kMaxScriptBytes)
+      return fail(opt.script.string() + ": larger than " + std::to_string(kMaxScriptBytes >> 20) +
+                      " MiB; not a script",
+                  2);
     try {
       scenario = app::Scenario::load(opt.script, world);
     } catch (const app::ScriptError& e) {
       return fail(e.what(), 2);
+    } catch (const std::exception& e) {  // whatever else reading it threw: still a bad script
+      return fail(opt.script.string() + ": cannot be read: " + e.what(), 2);
     }
   }
   const auto& catalogue = world.rooms().catalogue();
@@ -271,7 +281,8 @@ int main(int argc, char** argv) {
     std::cerr << "sunny-hospital: --screenshot: " << why << "\n";
     code = code ? code : 1;
   }
-  if (!opt.dump.empty() && !app::writeJsonFile(opt.dump, world.dump(), why)) {
+  if (!opt.dump.empty() &&
+      !app::writeJsonFile(opt.dump, world.dump(), why, engine::SpecialTarget::WriteInPlace)) {
     std::cerr << "sunny-hospital: --dump: " << why << "\n";
     code = code ? code : 1;
   }

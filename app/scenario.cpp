@@ -408,7 +408,9 @@ class Scenario::Runner {
     return false;
   }
   bool exec(const Screenshot& a) { return driver_.screenshot(a.file, why_); }
-  bool exec(const DumpState& a) { return writeJsonFile(a.file, world_.dump(), why_); }
+  bool exec(const DumpState& a) {
+    return writeJsonFile(a.file, world_.dump(), why_, engine::SpecialTarget::WriteInPlace);
+  }
   bool exec(const Expect&) { return true; }  // handled in run()
 
   // Expectations about the log and sounds look at what happened since the previous group of

@@ -5,13 +5,6 @@
 
 namespace app {
 
-namespace {
-
-constexpr int kMinSide = 64;
-constexpr int kMaxSide = 16384;
-
-}  // namespace
-
 WindowState loadWindowState(const std::filesystem::path& file, const WindowState& fallback,
                             engine::Log& log) {
   std::string why;
@@ -22,12 +15,15 @@ WindowState loadWindowState(const std::filesystem::path& file, const WindowState
   }
   WindowState s = fallback;
   try {
-    const int w = doc->at("width").get<int>();
-    const int h = doc->at("height").get<int>();
-    if (w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide)
-      throw std::out_of_range("a size of " + std::to_string(w) + "x" + std::to_string(h));
-    s.width = w;
-    s.height = h;
+    // Whole numbers only: a double such as 1e20 does not fit an int.
+    const auto& w = doc->at("width");
+    const auto& h = doc->at("height");
+    if (!w.is_number_integer() || !h.is_number_integer() ||
+        !windowSizeFits(w.get<long long>(), h.get<long long>()))
+      throw std::out_of_range("a size of " + w.dump() + "x" + h.dump() + ", expected " +
+                              kWindowSizeRule);
+    s.width = w.get<int>();
+    s.height = h.get<int>();
     s.fullscreen = doc->at("fullscreen").get<bool>();
   } catch (const std::exception& e) {
     log.error("window state " + file.string() + ": " + e.what() + "; not used");

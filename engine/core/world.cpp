@@ -67,22 +67,31 @@ World::World(WorldOptions options)
     : options_(std::move(options)), random_(options_.seed), scheduler_(log_), tweens_(log_) {
   log_.setEcho(options_.echoLog);
   Registry::instance();  // every declared type, before any room is read
+  // The store reports into the game log from its first line on, opening included.
+  Store::ErrorSink storeLog = [this](const std::string& m) { log_.error("store: " + m); };
+  std::error_code ec;
+  if (!options_.dataDir.empty()) std::filesystem::create_directories(options_.dataDir, ec);
+  if (!options_.dataDir.empty() && !std::filesystem::is_directory(options_.dataDir, ec)) {
+    // One line for the whole folder, rather than one from every file that would live in it.
+    log_.error("data folder " + options_.dataDir.string() +
+               " is not a folder and cannot be made one; progress is kept in memory for this run");
+    options_.dataDir.clear();
+  }
   if (options_.dataDir.empty()) {
     store_ = std::make_unique<Store>(Store::inMemory());
+    store_->setErrorSink(storeLog);
     analytics_ = std::make_unique<Analytics>(std::filesystem::path{});
   } else {
-    std::error_code ec;
-    std::filesystem::create_directories(options_.dataDir, ec);
     try {
-      store_ = std::make_unique<Store>(options_.dataDir / "store.sqlite");
+      store_ = std::make_unique<Store>(options_.dataDir / "store.sqlite", storeLog);
     } catch (const std::exception& e) {
       // The file stays as it is; this run keeps its progress in memory only.
       log_.error(std::string("store: ") + e.what() + "; progress is kept in memory for this run");
       store_ = std::make_unique<Store>(Store::inMemory());
+      store_->setErrorSink(storeLog);
     }
     analytics_ = std::make_unique<Analytics>(options_.dataDir / "analytics.jsonl");
   }
-  store_->setErrorSink([this](const std::string& m) { log_.error("store: " + m); });
   analytics_->setErrorSink([this](const std::string& m) { log_.error("analytics: " + m); });
   parentSettings_ = std::make_unique<ParentSettings>(
       options_.configDir.empty() ? std::filesystem::path{} : options_.configDir / "parents.json",

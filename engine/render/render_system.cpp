@@ -2,7 +2,10 @@
 #include "engine/render/render_impl.h"
 
 #include <SDL2/SDL_image.h>
+
 #include <algorithm>
+
+#include "engine/store/file_write.h"
 
 namespace engine {
 
@@ -194,22 +197,18 @@ bool RenderSystem::screenshot(const std::filesystem::path& file) {
     picture = copy.get();
     im.present();
   }
-  // Written under a temporary name and renamed, so a reader never sees half a file.
-  const std::filesystem::path temp = file.string() + ".tmp";
-  if (IMG_SavePNG(picture, temp.string().c_str()) != 0) {
-    world_.log().error("screenshot " + file.string() + ": " + SDL_GetError());
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    world_.log().error("screenshot " + file.string() + ": " + ec.message());
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
+  // Written whole, so a reader never sees half a file; a device or FIFO it names is written into.
+  std::string why;
+  const bool written = writeFileWhole(
+      file,
+      [picture](const std::filesystem::path& to, std::string& error) {
+        if (IMG_SavePNG(picture, to.string().c_str()) == 0) return true;
+        error = SDL_GetError();
+        return false;
+      },
+      why, SpecialTarget::WriteInPlace);
+  if (!written) world_.log().error("screenshot " + file.string() + ": " + why);
+  return written;
 }
 
 void RenderSystem::drawNow() {

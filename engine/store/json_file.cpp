@@ -1,7 +1,5 @@
 #include "engine/store/json_file.h"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -49,38 +47,26 @@ std::optional<nlohmann::json> readJsonFile(const std::filesystem::path& file, st
   }
 }
 
-bool writeJsonFile(const std::filesystem::path& file, const nlohmann::json& json,
-                   std::string& why) {
+bool writeJsonFile(const std::filesystem::path& file, const nlohmann::json& json, std::string& why,
+                   SpecialTarget special) {
   std::error_code ec;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-  if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec)) {
-    why = file.string() + " is not a regular file";
-    return false;
-  }
-  std::filesystem::path temp = file;
-  temp += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      why = "cannot write " + temp.string();
-      return false;
-    }
-    out << json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    out.flush();
-    if (!out) {
-      why = "writing " + temp.string() + " failed";
-      out.close();
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    why = "cannot rename " + temp.string() + " to " + file.string() + ": " + ec.message();
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
+  const std::string text =
+      json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+  return writeFileWhole(
+      file,
+      [&text](const std::filesystem::path& to, std::string& error) {
+        std::ofstream out(to, std::ios::binary | std::ios::trunc);
+        if (!out) {
+          error = "cannot write " + to.string();
+          return false;
+        }
+        out << text;
+        out.flush();
+        if (!out) error = "writing " + to.string() + " failed";
+        return static_cast<bool>(out);
+      },
+      why, special);
 }
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/store/file_write.h"
+
 namespace engine {
 
 // A small JSON file a player's machine keeps (settings, the window's last size): the document, or
@@ -16,8 +18,9 @@ namespace engine {
 std::optional<nlohmann::json> readJsonFile(const std::filesystem::path& file, std::string& why,
                                            std::uintmax_t maxBytes = 64 * 1024);
 
-// Writes the document under a temporary name beside `file` and renames it over `file`, so a reader
-// never sees half a file; refuses to replace anything but a regular file. False with `why`.
-bool writeJsonFile(const std::filesystem::path& file, const nlohmann::json& json, std::string& why);
+// Writes the document whole (writeFileWhole): a reader never sees half a file, and a device, FIFO
+// or link is never replaced. Makes missing folders. False with `why`.
+bool writeJsonFile(const std::filesystem::path& file, const nlohmann::json& json, std::string& why,
+                   SpecialTarget special = SpecialTarget::Refuse);
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/store/store.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -68,6 +69,15 @@ struct Store::Impl {
   std::string lastFlushError;
   int failedFlushes = 0;
 
+  // Which of SQLite's files beside the store were there before this run opened it.
+  struct Sidecars {
+    bool store = false;
+    bool wal = false;
+    bool shm = false;
+  };
+  static std::filesystem::path walOf(const std::filesystem::path& f) { return f.string() + "-wal"; }
+  static std::filesystem::path shmOf(const std::filesystem::path& f) { return f.string() + "-shm"; }
+
   void report(const std::string& line) const {
     if (sink) sink(line);
   }
@@ -95,6 +105,9 @@ struct Store::Impl {
     return rc == SQLITE_DONE;
   }
 
+  // Opens the file for reading and writing; when the disk refuses writes (read-only, full), reads
+  // what is stored and keeps this run's writes in memory. A damaged file is set aside, never
+  // taken as empty. Throws for a file that is not a store: that one is left untouched.
   void open() {
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
@@ -102,9 +115,71 @@ struct Store::Impl {
       throw StoreError(where() + ": cannot create its folder " + file.parent_path().string() +
                        ": " + ec.message());
     }
+    if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
+      throw StoreError(where() + ": not a regular file");
+    checkItIsAStore();
+
+    const Sidecars before = sidecars();
+    std::string damage;
+    try {
+      openReadWrite(damage);
+    } catch (const StoreError& e) {
+      closeAll();
+      std::optional<StoreError> unreadable;
+      try {
+        readOnlyFallback(e.what());
+      } catch (const StoreError& f) {
+        unreadable = f;
+      }
+      removeLeftovers(before);
+      if (unreadable) throw *unreadable;
+      return;
+    }
+    if (!damage.empty()) setAside(damage, before);
+  }
+
+  // Reads the schema from the main file alone (no locks, no journal or WAL files made), so a file
+  // of another program is refused before this store writes a byte to it.
+  void checkItIsAStore() {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) || std::filesystem::file_size(file, ec) == 0) return;
     sqlite3* raw = nullptr;
+    const std::string uri = "file:" + uriPath(file) + "?immutable=1";
     const int rc =
-        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    sqlite::Db probe(raw);
+    if (rc != SQLITE_OK) {
+      if (!probe) throw StoreError(where() + ": cannot open: out of memory");
+      throw StoreError(where() + ": cannot open: " + sqlite::errorText(probe.get()));
+    }
+    sqlite3_extended_result_codes(probe.get(), 1);
+    sqlite3_stmt* rawStatement = nullptr;
+    if (sqlite3_prepare_v2(probe.get(), "SELECT name FROM sqlite_schema", -1, &rawStatement,
+                           nullptr) != SQLITE_OK) {
+      sqlite::Statement owner(rawStatement);
+      // A damaged store is dealt with once it is open; anything else is not ours to touch.
+      if ((sqlite3_errcode(probe.get()) & 0xff) == SQLITE_CORRUPT) return;
+      throw StoreError(where() +
+                       ": cannot read it as a database: " + sqlite::errorText(probe.get()));
+    }
+    const sqlite::Statement schema(rawStatement);
+    int step;
+    while ((step = sqlite3_step(schema.get())) == SQLITE_ROW) {
+      const auto* name = sqlite3_column_text(schema.get(), 0);
+      const std::string table = name != nullptr ? reinterpret_cast<const char*>(name) : "";
+      if (table != "kv") {
+        throw StoreError(where() + ": holds \"" + table +
+                         "\", so it belongs to another program; left untouched");
+      }
+    }
+    if (step != SQLITE_DONE && (sqlite3_errcode(probe.get()) & 0xff) != SQLITE_CORRUPT)
+      throw StoreError(where() +
+                       ": cannot read it as a database: " + sqlite::errorText(probe.get()));
+  }
+
+  void openConnection(const std::string& name, int flags) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
     db.reset(raw);  // SQLite hands back a handle to close even when opening fails
     if (rc != SQLITE_OK) {
       if (!db) throw StoreError(where() + ": cannot open: out of memory");
@@ -112,13 +187,21 @@ struct Store::Impl {
     }
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+  }
 
-    // Setting the journal mode is the first statement that reads the file, so a file that is not
-    // a database is refused here, before anything is written to it.
+  // The normal open. `damage` says what the integrity check found, empty when the file is sound;
+  // a damaged file is only read (its readable values are kept in `values`), never written.
+  void openReadWrite(std::string& damage) {
+    openConnection(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    damage = integrityProblem();
+    if (!damage.empty()) {
+      salvage();
+      return;
+    }
     const sqlite::Statement journal = prepare("PRAGMA journal_mode=WAL");
     {
       sqlite::StatementUse use(journal.get());
-      if (sqlite3_step(journal.get()) != SQLITE_ROW) fail("cannot read it as a database");
+      if (sqlite3_step(journal.get()) != SQLITE_ROW) fail("cannot switch to the write-ahead log");
       const auto* mode = sqlite3_column_text(journal.get(), 0);
       const std::string modeName = mode != nullptr ? reinterpret_cast<const char*>(mode) : "";
       if (modeName != "wal") {
@@ -139,43 +222,191 @@ struct Store::Impl {
     begin = prepare("BEGIN IMMEDIATE");
     commit = prepare("COMMIT");
     rollback = prepare("ROLLBACK");
-    load();
+    if (!load(true)) fail("cannot read the stored values");
   }
 
-  void load() {
-    const sqlite::Statement select = prepare(kSelectAll);
+  // The first finding of SQLite's integrity check, or empty when it says "ok".
+  std::string integrityProblem() {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db.get(), "PRAGMA integrity_check(1)", -1, &raw, nullptr) != SQLITE_OK) {
+      sqlite::Statement owner(raw);
+      if ((sqlite3_errcode(db.get()) & 0xff) == SQLITE_CORRUPT) return sqlite::errorText(db.get());
+      fail("cannot check it");
+    }
+    const sqlite::Statement check(raw);
+    const int rc = sqlite3_step(check.get());
+    if (rc == SQLITE_ROW) {
+      const auto* text = sqlite3_column_text(check.get(), 0);
+      const std::string finding = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+      return finding == "ok" ? std::string() : finding;
+    }
+    const int code = sqlite3_errcode(db.get()) & 0xff;
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) return sqlite::errorText(db.get());
+    fail("cannot check it");
+  }
+
+  // What can still be read out of a damaged file, quietly: a damaged page gives nonsense rows.
+  // Rows up to the damage are kept; the rest is lost with the damaged pages.
+  void salvage() {
+    values.clear();
+    load(false);
+  }
+
+  // The file was found damaged: it is moved aside under a name of its own (with its write-ahead
+  // log), and a new store starts at the path with what could still be read from the old one.
+  void setAside(const std::string& damage, const Sidecars& before) {
+    closeAll();
+    removeLeftovers(before);
+    std::map<std::string, Value, std::less<>> readable = std::move(values);
+    values.clear();
+    const std::filesystem::path aside = asideName();
+    std::error_code ec;
+    std::filesystem::rename(file, aside, ec);
+    if (!ec && std::filesystem::exists(walOf(file))) {
+      std::error_code walError;
+      std::filesystem::rename(walOf(file), walOf(aside), walError);
+    }
+    if (ec) {
+      values = std::move(readable);
+      report(where() + ": damaged (" + damage + ") and cannot be moved aside (" + ec.message() +
+             "); keeping the " + std::to_string(values.size()) +
+             " readable value(s) and new progress in memory for this run");
+      return;
+    }
+    report(where() + ": damaged (" + damage + "); kept as " + aside.string() +
+           ", starting a new store with the " + std::to_string(readable.size()) +
+           " value(s) that could still be read");
+    std::string fresh;
+    openReadWrite(fresh);
+    if (!fresh.empty()) fail("the new store is damaged too: " + fresh);
+    for (auto& [key, value] : readable) set(key, std::move(value));
+  }
+
+  std::filesystem::path asideName() const {
+    const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    for (int n = 0;; ++n) {
+      std::filesystem::path aside = file;
+      aside += ".damaged-" + std::to_string(stamp) + (n > 0 ? "-" + std::to_string(n) : "");
+      std::error_code ec;
+      if (!std::filesystem::exists(aside, ec)) return aside;
+    }
+  }
+
+  // The disk would not take writes: read what is there through a read-only connection (first
+  // one that sees the write-ahead log, then the main file alone), and keep this run's writes in
+  // memory. One line in the log says so.
+  void readOnlyFallback(const std::string& why) {
+    std::error_code ec;
+    const bool stored =
+        std::filesystem::exists(file, ec) && std::filesystem::file_size(file, ec) > 0;
+    bool read = !stored;
+    for (const char* mode : {"?mode=ro", "?immutable=1"}) {
+      if (read) break;
+      try {
+        openConnection("file:" + uriPath(file) + mode, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+        values.clear();
+        read = load(true);
+      } catch (const StoreError&) {
+        read = false;
+      }
+      closeAll();
+    }
+    if (!read) throw StoreError(why);
+    report(why + "; " +
+           (stored ? "reading the " + std::to_string(values.size()) +
+                         " stored value(s), keeping new progress in memory"
+                   : "keeping progress in memory") +
+           " for this run");
+  }
+
+  Sidecars sidecars() const {
+    std::error_code ec;
+    return {std::filesystem::exists(file, ec), std::filesystem::exists(walOf(file), ec),
+            std::filesystem::exists(shmOf(file), ec)};
+  }
+  // After a failed start: the index file this run made is dropped (a half-made one stops any
+  // later reader), and so are a log and a store file it made that hold nothing.
+  void removeLeftovers(const Sidecars& before) const {
+    std::error_code ec;
+    if (!before.store && std::filesystem::exists(file, ec) &&
+        std::filesystem::file_size(file, ec) == 0)
+      std::filesystem::remove(file, ec);
+    if (!before.wal && std::filesystem::exists(walOf(file), ec) &&
+        std::filesystem::file_size(walOf(file), ec) == 0)
+      std::filesystem::remove(walOf(file), ec);
+    if (!before.shm && !std::filesystem::exists(walOf(file), ec))
+      std::filesystem::remove(shmOf(file), ec);
+  }
+
+  void closeAll() {
+    upsert.reset();
+    erase.reset();
+    eraseAll.reset();
+    begin.reset();
+    commit.reset();
+    rollback.reset();
+    db.reset();
+  }
+
+  // A path in an SQLite URI: the characters URIs give a meaning to are escaped.
+  static std::string uriPath(const std::filesystem::path& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : std::filesystem::absolute(path).string()) {
+      if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+        out += '%';
+        out += kHex[c >> 4];
+        out += kHex[c & 0xf];
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+    return out;
+  }
+
+  // Reads every row into `values`; false when reading stopped on an error. A store that has no
+  // table yet (a new file opened read-only) holds nothing.
+  bool load(bool reportOddValues) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db.get(), kSelectAll, -1, &raw, nullptr) != SQLITE_OK) {
+      sqlite::Statement owner(raw);
+      return std::string_view(sqlite3_errmsg(db.get())).starts_with("no such table");
+    }
+    const sqlite::Statement select(raw);
     sqlite::StatementUse use(select.get());
     int rc;
     while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
       const auto* keyText = static_cast<const char*>(sqlite3_column_blob(select.get(), 0));
       std::string key(keyText != nullptr ? keyText : "",
                       static_cast<size_t>(sqlite3_column_bytes(select.get(), 0)));
-      if (std::optional<Value> value = readValue(select.get(), key)) {
+      if (std::optional<Value> value = readValue(select.get(), key, reportOddValues)) {
         values.insert_or_assign(std::move(key), std::move(*value));
       }
     }
-    if (rc != SQLITE_DONE) fail("cannot read the stored values");
+    return rc == SQLITE_DONE;
   }
 
   // A row written by something other than this store may hold a type the store does not have;
   // it is left in the file untouched and reported, and reads of that key give the default.
-  std::optional<Value> readValue(sqlite3_stmt* select, const std::string& key) const {
+  std::optional<Value> readValue(sqlite3_stmt* select, const std::string& key,
+                                 bool reportOdd) const {
+    const auto odd = [&](const std::string& what) {
+      if (reportOdd) report(where() + ": key \"" + key + "\" holds " + what + "; ignored");
+      return std::nullopt;
+    };
     switch (sqlite3_column_type(select, 1)) {
       case SQLITE_INTEGER: {
         const sqlite3_int64 number = sqlite3_column_int64(select, 1);
         if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
           return static_cast<int>(number);
-        report(where() + ": key \"" + key + "\" holds " + std::to_string(number) +
-               ", which does not fit an int; ignored");
-        return std::nullopt;
+        return odd(std::to_string(number) + ", which does not fit an int");
       }
       case SQLITE_FLOAT: {
         const double number = sqlite3_column_double(select, 1);
-        if (std::isfinite(number) && std::abs(number) > std::numeric_limits<float>::max()) {
-          report(where() + ": key \"" + key + "\" holds " + std::to_string(number) +
-                 ", which does not fit a float; ignored");
-          return std::nullopt;
-        }
+        if (std::isfinite(number) && std::abs(number) > std::numeric_limits<float>::max())
+          return odd(std::to_string(number) + ", which does not fit a float");
         return static_cast<float>(number);
       }
       case SQLITE_TEXT: {
@@ -184,9 +415,7 @@ struct Store::Impl {
                            static_cast<size_t>(sqlite3_column_bytes(select, 1)));
       }
       default:
-        report(where() + ": key \"" + key + "\" holds a blob or null, not an int, float or " +
-               "string; ignored");
-        return std::nullopt;
+        return odd("a blob or null, not an int, float or string");
     }
   }
 

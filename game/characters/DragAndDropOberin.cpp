@@ -1,9 +1,11 @@
 #include "game/characters/DragAndDropOberin.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
 #include "engine/anim/animation.h"
+#include "engine/core/camera.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "game/characters/PlayerSittingController.h"
@@ -22,15 +24,8 @@ using engine::Vec3;
 
 namespace {
 
-// Furniture, panels and faces stay where they are; a touch on them picks nothing.
 constexpr std::array<std::string_view, 6> kNeverPicked = {"surface", "Chair", "CharacterPanel",
                                                           "Color",   "Bed",   "Face"};
-
-bool neverPicked(const SceneObject& o) {
-  for (auto tag : kNeverPicked)
-    if (o.tag == tag) return true;
-  return false;
-}
 
 void setTrigger(const SceneObject& o, bool trigger) {
   if (auto* box = o.getComponent<BoxCollider2D>()) box->isTrigger = trigger;
@@ -45,6 +40,12 @@ void disableAnimation(const SceneObject& o) {
 }
 
 }  // namespace
+
+bool DragAndDropOberin::neverPicked(const SceneObject& o) {
+  for (auto tag : kNeverPicked)
+    if (o.tag == tag) return true;
+  return false;
+}
 
 bool DragAndDropOberin::HasInput() const {
   return world().input().pointerHeld();
@@ -78,6 +79,35 @@ void DragAndDropOberin::update() {
 void DragAndDropOberin::fixedUpdate() {
   // Released: the object turns solid already on the physics tick, before the frame tick drops it.
   if (!HasInput() && draggedObject) setTrigger(*draggedObject, false);
+  bringBackFallen();
+}
+
+void DragAndDropOberin::bringBackFallen() {
+  const engine::Camera* cam = world().mainCamera();
+  if (!cam || !ItemParent) return;
+  // Out of the picture by more than this (reference pixels): fallen past the floor's end, pushed
+  // through it when dropped deep inside, or flung off the side.
+  constexpr float kMargin = 200.0f;
+  constexpr float kInset = 160.0f;  // where it comes back in: well over the floor
+  for (const auto& child : ItemParent->children()) {
+    SceneObject& o = *child;
+    auto* body = o.getComponent<Rigidbody2D>();
+    if (!body || !body->simulated || body->bodyType != Rigidbody2D::BodyType::Dynamic ||
+        !o.activeInHierarchy() || (draggingItem && draggedObject.get() == &o))
+      continue;
+    const Vec2 s = cam->worldToScreen(o.position());
+    if (s.x >= -kMargin && s.x <= engine::kReferenceWidth + kMargin &&
+        s.y <= engine::kReferenceHeight + kMargin)
+      continue;
+    // It drops back in from the top of the picture, above where it left, and lands on the floor
+    // like anything let go: nothing a child played with is ever gone.
+    const float x = std::clamp(s.x, kInset, engine::kReferenceWidth - kInset);
+    const Vec3 back = cam->screenToWorld({x, 0.0f});
+    o.setPosition({back.x, back.y, o.position().z});
+    body->setVelocity({0.0f, 0.0f});
+    body->setAngularVelocity(0.0f);
+    world().log().info("brought back " + o.path() + ", which had left the picture");
+  }
 }
 
 void DragAndDropOberin::setScrolling(bool on) {

@@ -29,6 +29,9 @@ class DragAndDropOberin : public engine::Component {
   engine::Ref<PlayerSittingController> _tempPlayer;
   std::vector<engine::Ref<engine::BoxCollider2D>> tempCollider;
 
+  // Furniture, panels and faces stay where they are: a touch on them picks nothing.
+  static bool neverPicked(const engine::SceneObject& o);
+
   // The controller of the current room, or null.
   static DragAndDropOberin* Instance() { return _instance.get(); }
 
@@ -49,6 +52,8 @@ class DragAndDropOberin : public engine::Component {
   void carryCharacter(engine::SceneObject& o, PlayerSittingController& player);
   void pick(engine::Vec2 p);
   void setScrolling(bool on);
+  // Puts back into the picture whatever has left it (under ItemParent, not carried).
+  void bringBackFallen();
   mutable bool warnedNoCamera_ = false;
 };
 

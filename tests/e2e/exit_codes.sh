@@ -56,6 +56,68 @@ expect 2 "unexpected argument" -- --headless stray
 expect 0 "" -- --help
 expect 0 "" -- --headless --room 1
 
+expect 2 "at most 7680x4320 pixels" -- --headless --window 16384x16384
+expect 2 "--window" -- --headless --window 8192x8192
+expect 2 "--window" -- --headless --window 99999999999x64
+expect 0 "" -- --headless --window 64x64
+
+# Odd addresses and points are refused (2), lead nowhere (1) or miss everything (0): a message
+# for every refusal, never a crash.
+odd=0
+for address in '"#"' '"@"' '"@."' '"@Button.onClick[99999999999999999999]"' '"@Button.onClick[-1]"' \
+  '"@Button.onClick["' '"/"' '"//"' '"a\u0000b"' '"#\u0000"' '"\u00e9\u4e2d/\ud83d\ude00"' '""' \
+  '"Canvas/Switch:"' '"@Button.onClick[0]..op"' '"@Button.onClick[0].target.x.y"' '[1e30, -1e30]' \
+  '[-2147483649, 2147483648]' '[1e400, 1]' '[null, 1]' '{"x": 1}' '12'; do
+  odd=$((odd + 1))
+  err=$("$bin" --data-dir "$work/data" --headless --script "$(script "odd$odd" \
+    "{\"steps\": [{\"tap\": $address}, {\"drag\": {\"from\": $address, \"to\": [1, 1]}}]}")" 2>&1 >/dev/null | tr -d '\0')
+  got=${PIPESTATUS[0]}
+  if [ "$got" -gt 2 ] || { [ "$got" -ne 0 ] && [ -z "$err" ]; }; then
+    echo "FAIL: tap $address -> exit $got, stderr: $err"
+    failures=$((failures + 1))
+  else
+    echo "ok: tap $address -> $got: ${err%%$'\n'*}"
+  fi
+done
+
+# Huge scripts are refused before they are read; anything reading a script throws is exit 2.
+head -c $((17 << 20)) /dev/zero | tr '\0' ' ' >"$work/huge.json"
+expect 2 "larger than 16 MiB" -- --headless --script "$work/huge.json"
+expect 2 "huge.json" -- --headless --script "$work/huge.json"
+
+# --dump and --screenshot never replace what they are pointed at: a link stays a link (its file
+# is written), a FIFO is written into.
+touch "$work/real.json" "$work/real.png"
+ln -s real.json "$work/link.json"
+ln -s real.png "$work/link.png"
+mkfifo "$work/fifo"
+(cat "$work/fifo" >"$work/from-fifo.json") &
+reader=$!
+expect 0 "" -- --headless --dump "$work/link.json" --screenshot "$work/link.png"
+expect 0 "" -- --headless --script "$(script dumpfifo "{\"steps\": [{\"dump\": \"$work/fifo\"}]}")"
+wait "$reader"
+for f in link.json link.png; do
+  [ -L "$work/$f" ] || { echo "FAIL: $f is no longer a link"; failures=$((failures + 1)); }
+done
+[ -p "$work/fifo" ] || { echo "FAIL: the FIFO was replaced"; failures=$((failures + 1)); }
+python3 -c 'import json,sys; [json.load(open(f)) for f in sys.argv[1:]]' "$work/real.json" \
+  "$work/from-fifo.json" || { echo "FAIL: a dump did not arrive whole"; failures=$((failures + 1)); }
+[ "$(head -c 4 "$work/real.png" | tail -c 3)" = "PNG" ] ||
+  { echo "FAIL: the screenshot did not reach the link's file"; failures=$((failures + 1)); }
+
+# A data folder that is a file: one line in the log, and play goes on in memory.
+echo "not a folder" >"$work/datafile"
+"$bin" --data-dir "$work/datafile" --headless --dump "$work/datafile-dump.json" 2>/dev/null
+got=$?
+lines=$(python3 -c 'import json,sys; print(sum("datafile" in l["text"] for l in json.load(open(sys.argv[1]))["log"]))' \
+  "$work/datafile-dump.json")
+if [ "$got" -ne 0 ] || [ "$lines" != 1 ] || [ "$(cat "$work/datafile")" != "not a folder" ]; then
+  echo "FAIL: a data folder that is a file: exit $got, $lines log line(s) naming it"
+  failures=$((failures + 1))
+else
+  echo "ok: a data folder that is a file: one log line, exit 0"
+fi
+
 # Unreadable or invalid scripts name the file and the step.
 expect 2 "cannot be read" -- --headless --script "$work/missing.json"
 expect 2 "not valid JSON" -- --headless --script "$(script truncated '{"steps": [')"

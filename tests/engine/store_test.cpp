@@ -2,13 +2,17 @@
 
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -262,6 +266,203 @@ TEST_F(StoreTest, NotADatabaseIsRefusedAndLeftUntouched) {
   }
 }
 
+// Runs SQL on the file through a connection of its own, as another program would.
+void execSql(const fs::path& file, const char* sql) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+  std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
+  ASSERT_EQ(sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(db.get());
+}
+
+std::vector<std::string> filesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(StoreTest, DatabaseOfAnotherProgramIsRefusedBeforeAnythingTouchesIt) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"rollback journal",
+       "CREATE TABLE scores (who TEXT, points INT); INSERT INTO scores "
+       "VALUES ('x', 1)"},
+      {"write-ahead log", "PRAGMA journal_mode=WAL; CREATE TABLE scores (who TEXT)"},
+      {"a kv table and more", "CREATE TABLE kv (key TEXT PRIMARY KEY, value); CREATE TABLE t (x)"},
+  };
+  for (const auto& [name, sql] : cases) {
+    SCOPED_TRACE(name);
+    fs::remove(file_);
+    execSql(file_, sql);
+    const std::string bytes = readBytes(file_);
+    try {
+      Store store = open();
+      ADD_FAILURE() << "opened another program's database";
+    } catch (const StoreError& error) {
+      EXPECT_THAT(error.what(), HasSubstr(file_.string()));
+      EXPECT_THAT(error.what(), HasSubstr("another program"));
+    }
+    EXPECT_EQ(readBytes(file_), bytes);  // not even switched to the write-ahead log
+    EXPECT_EQ(filesIn(dir_), std::vector<std::string>{"store.db"});
+  }
+}
+
+// A store of a few pages, so that damage can hit one in the middle.
+void fillStore(Store& store, int keys) {
+  for (int i = 0; i < keys; ++i) store.setString("key" + std::to_string(i), std::string(200, 'v'));
+  store.setInt("stars", 7);
+}
+
+TEST_F(StoreTest, DamagedStoreIsSetAsideReportedOnceAndPlayGoesOn) {
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> damage;
+  };
+  const std::vector<Case> cases = {
+      {"truncated", [](std::string& bytes) { bytes.resize(bytes.size() / 2); }},
+      {"page overwritten",
+       [](std::string& bytes) {
+         std::fill(bytes.begin() + 8192, bytes.begin() + 8192 + 600, 'Z');
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    {
+      Store store = open();
+      fillStore(store, 300);
+    }
+    std::string bytes = readBytes(file_);
+    ASSERT_GT(bytes.size(), 16384u);
+    c.damage(bytes);
+    std::ofstream(file_, std::ios::binary | std::ios::trunc) << bytes;
+
+    log_.clear();
+    {
+      Store store = open();
+      ASSERT_EQ(log_.size(), 1u) << "one line for the damage, none per key";
+      EXPECT_THAT(log_[0], HasSubstr("damaged"));
+      EXPECT_THAT(log_[0], HasSubstr(file_.string() + ".damaged-"));
+      store.setInt("new", 1);
+    }
+    // The damaged file is kept as it was, beside a new store that works.
+    const std::vector<std::string> files = filesIn(dir_);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0], "store.db");
+    EXPECT_EQ(readBytes(dir_ / files[1]), bytes);
+    log_.clear();
+    Store again = open();
+    EXPECT_EQ(again.getInt("new"), 1);
+    EXPECT_TRUE(log_.empty());
+  }
+}
+
+// Runs `check` in a child process, so that what it changes of the process (its user, its limits)
+// ends with it; the child's findings come back as text (empty: all held).
+std::string inChildProcess(const std::function<std::string()>& check) {
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  const pid_t pid = fork();
+  if (pid < 0) return "no fork";
+  if (pid == 0) {
+    close(fds[0]);
+    std::string found;
+    try {
+      found = check();
+    } catch (const std::exception& e) {
+      found = std::string("threw: ") + e.what();
+    }
+    if (!found.empty() && write(fds[1], found.data(), found.size()) < 0) _exit(3);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string found;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+    found.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) found += " (the child did not end well)";
+  return found;
+}
+
+// What a store opened on a disk that takes no writes must do: read what is there, say so in one
+// line, keep new writes in memory and leave no file behind.
+std::string readsStoredAndKeepsWritesInMemory(const fs::path& file, const fs::path& dir,
+                                              const std::vector<std::string>& filesBefore,
+                                              int storedStars) {
+  std::vector<std::string> log;
+  {
+    Store store(file, [&log](const std::string& line) { log.push_back(line); });
+    if (store.getInt("stars") != storedStars)
+      return "stars read as " + std::to_string(store.getInt("stars"));
+    store.setInt("stars", 99);
+    store.flush();
+    store.flush();
+    if (store.getInt("stars") != 99) return "the new write is not kept in memory";
+  }
+  if (log.size() != 1) return std::to_string(log.size()) + " log lines";
+  if (log[0].find("in memory") == std::string::npos) return "log line: " + log[0];
+  if (filesIn(dir) != filesBefore) return "files left behind, log line: " + log[0];
+  return {};
+}
+
+TEST_F(StoreTest, ReadOnlyFolderStillReadsWhatIsStored) {
+  {
+    Store store = open();
+    fillStore(store, 3);
+  }
+  const fs::perms readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms exec = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  for (const bool fileWritable : {false, true}) {
+    SCOPED_TRACE(fileWritable ? "writable file in a read-only folder"
+                              : "read-only file and folder");
+    fs::permissions(file_, fileWritable ? fs::perms::all : readable);
+    fs::permissions(dir_, readable | exec);
+    const std::vector<std::string> before = filesIn(dir_);
+    EXPECT_EQ(inChildProcess([&]() -> std::string {
+                // Root writes anywhere: the check runs as a plain user.
+                if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                  return "cannot drop root";
+                return readsStoredAndKeepsWritesInMemory(file_, dir_, before, 7);
+              }),
+              "");
+    fs::permissions(dir_, fs::perms::owner_all | readable | exec);
+  }
+  EXPECT_EQ(open().getInt("stars"), 7);  // the file is as it was
+}
+
+// A full disk, as a limit on the size of files this process may write: the store file is already
+// larger, so nothing it writes fits.
+TEST_F(StoreTest, FullDiskStillReadsWhatIsStoredAndLeavesNoStrayFile) {
+  {
+    Store store = open();
+    fillStore(store, 3);
+  }
+  struct Case {
+    const char* name;
+    fs::path file;
+    int stars;
+  };
+  const std::vector<Case> cases = {{"stored progress", file_, 7},
+                                   {"a new store", dir_ / "new.db", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> before = filesIn(dir_);
+    EXPECT_EQ(inChildProcess([&]() -> std::string {
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{1, 1};
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return "cannot limit file sizes";
+                return readsStoredAndKeepsWritesInMemory(c.file, dir_, before, c.stars);
+              }),
+              "");
+  }
+  EXPECT_EQ(open().getInt("stars"), 7);
+}
+
 TEST_F(StoreTest, UnopenablePathNamesTheFile) {
   fs::create_directories(file_);  // a folder where the file should be
   try {
@@ -313,6 +514,7 @@ TEST_F(StoreTest, ValuesOfOtherTypesInTheFileAreReportedAndLeftAlone) {
       store.setFloat("half", static_cast<float>(frame) / 2.0f);
       store.setString("label", "frame " + std::to_string(frame));
       store.setString("padding", std::string(static_cast<size_t>(frame % 3000), 'x'));
+      store.setInt("f" + std::to_string(frame), frame);  // one key of its own: kept for good
       store.flush();
       if (store.hasPendingWrites()) _exit(3);
       if (write(reportFd, &frame, sizeof frame) != sizeof frame) _exit(4);
@@ -323,13 +525,38 @@ TEST_F(StoreTest, ValuesOfOtherTypesInTheFileAreReportedAndLeftAlone) {
   }
 }
 
+// SQLite's own check of the whole file: "ok", or its first finding.
+std::string integrityCheck(const fs::path& file) {
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
+  std::string result = "cannot check";
+  sqlite3_exec(
+      db.get(), "PRAGMA integrity_check",
+      [](void* out, int, char** values, char**) {
+        *static_cast<std::string*>(out) = values[0] != nullptr ? values[0] : "";
+        return 1;
+      },
+      &result, nullptr);
+  return result;
+}
+
+// Hundreds of hard kills at random moments of opening and writing (SUNNY_KILL_RUNS, default 300,
+// within SUNNY_KILL_SECONDS, default 20): the file always passes SQLite's integrity check, holds
+// whole frames only, and every frame whose flush returned reads back.
 TEST_F(StoreTest, KillDuringWritesKeepsWholeFramesAndEveryReportedOne) {
+  const char* runsText = std::getenv("SUNNY_KILL_RUNS");
+  const char* secondsText = std::getenv("SUNNY_KILL_SECONDS");
+  const int runs = runsText != nullptr ? std::atoi(runsText) : 300;
+  const auto until = std::chrono::steady_clock::now() +
+                     std::chrono::seconds(secondsText != nullptr ? std::atoi(secondsText) : 20);
   const int seed = ::testing::UnitTest::GetInstance()->random_seed();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(static_cast<unsigned>(seed));
-  std::uniform_int_distribution<int> delayMs(1, 60);
+  std::uniform_int_distribution<int> delayMs(1, 40);
   int lastSeen = 0;
-  for (int run = 0; run < 20; ++run) {
+  int run = 0;
+  for (; run < runs && std::chrono::steady_clock::now() < until; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -351,15 +578,22 @@ TEST_F(StoreTest, KillDuringWritesKeepsWholeFramesAndEveryReportedOne) {
     while (read(fds[0], &frame, sizeof frame) == sizeof frame) reported = frame;
     close(fds[0]);
 
+    if (fs::exists(file_)) {
+      ASSERT_EQ(integrityCheck(file_), "ok");
+    }
     Store store = open();
     const int stored = store.getInt("frame");
-    EXPECT_GE(stored, reported);
+    ASSERT_GE(stored, reported);
     EXPECT_EQ(store.getInt("copy"), stored);
     EXPECT_EQ(store.getFloat("half"), static_cast<float>(stored) / 2.0f);
     EXPECT_EQ(store.getString("label", "frame 0"), "frame " + std::to_string(stored));
     EXPECT_EQ(store.getString("padding").size(), static_cast<size_t>(stored % 3000));
+    for (int f = 1; f <= stored; ++f)
+      ASSERT_EQ(store.getInt("f" + std::to_string(f), -1), f) << "frame " << f << " lost";
+    ASSERT_FALSE(store.hasKey("f" + std::to_string(stored + 1)));
     lastSeen = stored;
   }
+  std::cout << run << " kills, " << lastSeen << " frames committed\n";
   EXPECT_GT(lastSeen, 0) << "no child got as far as a flush";
   EXPECT_TRUE(log_.empty());
 }
