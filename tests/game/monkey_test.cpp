@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -216,6 +217,16 @@ std::vector<std::string> lostThings(const World& world) {
   return lost;
 }
 
+// A line of /proc/self/status in KiB ("VmRSS", "VmHWM"), 0 where there is none.
+long memoryKiB(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field + ":", 0) == 0)
+      return std::strtol(line.c_str() + field.size() + 1, nullptr, 10);
+  return 0;
+}
+
 int objectCount(const World& world) {
   int n = 0;
   world.forEachObject([&](SceneObject&) { ++n; });
@@ -260,6 +271,7 @@ TEST_P(MonkeyTest, RandomPlayLosesNothingAndPilesNothingUp) {
     }
   };
   int restarts = 0;
+  long memoryAfterFirstStretch = 0;
   for (; i < events; ++i) {
     monkey.event(opened);
     if (monkey.tracing())
@@ -277,6 +289,7 @@ TEST_P(MonkeyTest, RandomPlayLosesNothingAndPilesNothingUp) {
       monkey.settle();
       for (const std::string& thing : lostThings(*world))
         ADD_FAILURE() << "lost in " << where(*world) << " after event " << i << ": " << thing;
+      if (memoryAfterFirstStretch == 0) memoryAfterFirstStretch = memoryKiB("VmRSS");
     }
   }
   monkey.settle();
