@@ -291,6 +291,9 @@ TEST_P(MonkeyTest, RandomPlayLosesNothingAndPilesNothingUp) {
         ADD_FAILURE() << "lost in " << where(*world) << " after event " << i << ": " << thing;
       if (memoryAfterFirstStretch == 0) memoryAfterFirstStretch = memoryKiB("VmRSS");
     }
+    if (i % 10000 == 9999)  // long runs show how far they got and that memory stays flat
+      std::cout << "monkey: " << i + 1 << " events, " << objectCount(*world) << " objects, "
+                << memoryKiB("VmRSS") / 1024 << " MiB" << std::endl;
   }
   monkey.settle();
   for (const std::string& thing : lostThings(*world))
