@@ -86,6 +86,7 @@ enum class SystemOrder {
   UiEvents,      // the press goes to the UI first: a button under the finger takes it
   ParentalGate,  // the parents' gate; it builds and closes its panel at the end of the frame
   Toasts,        // short messages over the game; they take no input
+  UrlOpener,     // the way out to the desktop, behind the gate; reaps what it started
   Physics,       // then to the collider under it; contacts on every physics tick
   Audio,         // sources started by anything above during the frame
   Animation,     // after tweens, so a clip has the last word on what it animates
