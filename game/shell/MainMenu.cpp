@@ -3,11 +3,14 @@
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "game/common/script_helpers.h"
+#include "game/services/AssignAdIds_Kelpa.h"
 
 namespace game {
 
 void MainMenu::start() {
   invokeRepeating("GenerateLeave", 0.1, 5.0);
+  // The splash and the loading screens hide the banner; the menu is where it shows again.
+  if (auto* kit = AssignAdIds_Kelpa::instance.get()) kit->RequestBanner();
 }
 
 void MainMenu::update() {

@@ -12,6 +12,9 @@ data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 
 cd "$shots" || exit 1
+# Room scenarios play as a family whose parent switched ads off (interstitials would cover the
+# rooms at room changes); tests/e2e/ads_play.sh plays the ads themselves.
+mkdir -p "$data/config" && echo '{"adsOff": true}' > "$data/config/parents.json"
 for run in achievements_first_run achievements_after_restart; do
   if ! "$bin" --headless --room 2-Reception --data-dir "$data" --script "$here/$run.json"; then
     echo "FAIL: $run"

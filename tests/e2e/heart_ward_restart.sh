@@ -12,6 +12,9 @@ data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 
 cd "$shots" || exit 1
+# Room scenarios play as a family whose parent switched ads off (interstitials would cover the
+# rooms at room changes); tests/e2e/ads_play.sh plays the ads themselves.
+mkdir -p "$data/config" && echo '{"adsOff": true}' > "$data/config/parents.json"
 if ! "$bin" --headless --room 2-Reception --data-dir "$data" --script "$here/heart_ward_play.json"; then
   echo "FAIL: heart_ward_play"
   exit 1

@@ -11,6 +11,9 @@ mkdir -p "$shots"
 shots=$(realpath "$shots")
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
+# Room scenarios play as a family whose parent switched ads off (interstitials would cover the
+# rooms at room changes); tests/e2e/ads_play.sh plays the ads themselves.
+mkdir -p "$data/config" && echo '{"adsOff": true}' > "$data/config/parents.json"
 
 cd "$shots" || exit 1
 "$bin" --headless --data-dir "$data" --script "$script" "$@"

@@ -47,6 +47,11 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # Starts the windowed game with ARGS and waits for its window; sets `game` and the geometry.
 start_game() {
+  # Room scenarios play as a family whose parent switched ads off (interstitials would cover the
+  # rooms at room changes); tests/e2e/ads_play.sh plays the ads themselves.
+  if [ ! -e "$work/data/config/parents.json" ]; then
+    mkdir -p "$work/data/config" && echo '{"adsOff": true}' > "$work/data/config/parents.json"
+  fi
   "$bin" --window 1280x720 --data-dir "$work/data" --mute "$@" 2>"$work/game.log" &
   game=$!
   local wid

@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/services/analytics.h"
 #include "game/services/AssignAdIds_Kelpa.h"
+#include "game/services/ad_kit.h"
 #include "game/services/ads_sequence.h"
 
 using namespace engine;
@@ -22,12 +23,15 @@ constexpr const char* kRequestLine = "AdsCaller_Kelpa: interstitial request 4";
 class AdFront : public ::testing::Test {
  protected:
   void SetUp() override {
+    // No network: a request is counted and logged, and no probe runs.
+    game::reachabilityStandIn = [](const World&) { return false; };
     ASSERT_NE(world.rooms().instantiatePrefab("shell/ad_kit.json"), nullptr);
     holder = AssignAdIds_Kelpa::instance.get();
     ASSERT_NE(holder, nullptr);
     counter = world.find("ad_sequence")->getComponent<game::ads_sequence>();
     ASSERT_NE(counter, nullptr);
   }
+  void TearDown() override { game::reachabilityStandIn = nullptr; }
   World world;
   AssignAdIds_Kelpa* holder = nullptr;
   game::ads_sequence* counter = nullptr;

@@ -1,0 +1,112 @@
+#include "engine/services/remote_config.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+void RemoteConfig::fetch(const std::string& url, const std::filesystem::path& contentDir,
+                         const WebOptions& options) {
+  WebOptions o = options;
+  url_ = url;
+  std::string target = url;
+  if (url.rfind("file:", 0) == 0 && url.rfind("file://", 0) != 0) {
+    const std::filesystem::path name = url.substr(5);
+    // Only a plain name below the content folder: a settings file cannot point elsewhere.
+    const auto clean = name.lexically_normal();
+    if (name.empty() || name.is_absolute() || clean.string().rfind("..", 0) == 0) {
+      state_ = State::Failed;
+      why_ = "a file: URL names a file in the content folder";
+      log_.error("remote config " + url_ + ": " + why_ + "; the defaults stand");
+      return;
+    }
+    target = "file://" + std::filesystem::absolute(contentDir / clean).string();
+    o.allowFile = true;
+  } else {
+    o.allowFile = false;
+  }
+  state_ = State::Fetching;
+  why_.clear();
+  request_ = web_.getText(target, o, [this](const WebResponse& r) {
+    if (!r.ok) {
+      state_ = State::Failed;
+      why_ = r.error;
+    } else {
+      try {
+        auto doc = nlohmann::json::parse(
+            r.body, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+              if (depth > 16) throw std::length_error("nested deeper than 16 levels");
+              return true;
+            });
+        if (doc.is_object()) {
+          doc_ = std::move(doc);
+          state_ = State::Ready;
+          log_.info("remote config " + url_ + ": " + std::to_string(doc_.size()) + " keys");
+          return;
+        }
+        why_ = std::string("expected a JSON object, found ") + doc.type_name();
+      } catch (const std::exception& e) {
+        why_ = std::string("not JSON: ") + e.what();
+      }
+      state_ = State::Failed;
+    }
+    log_.error("remote config " + url_ + ": " + why_ + "; the defaults stand");
+  });
+}
+
+void RemoteConfig::set(nlohmann::json document) {
+  request_.cancel();
+  refused_.clear();
+  if (document.is_object()) {
+    doc_ = std::move(document);
+    state_ = State::Ready;
+    why_.clear();
+  } else {
+    doc_ = nlohmann::json::object();
+    state_ = State::Failed;
+    why_ = "expected a JSON object";
+  }
+}
+
+void RemoteConfig::refuse(std::string_view key, const char* expected) const {
+  const std::string k(key);
+  if (std::find(refused_.begin(), refused_.end(), k) != refused_.end()) return;
+  refused_.push_back(k);
+  log_.error("remote config " + url_ + ": \"" + k + "\": expected " + expected + ", found " +
+             doc_[k].dump() + "; not taken");
+}
+
+bool RemoteConfig::has(std::string_view key) const {
+  return doc_.contains(std::string(key));
+}
+
+bool RemoteConfig::getBool(std::string_view key, bool fallback) const {
+  auto it = doc_.find(std::string(key));
+  if (it == doc_.end()) return fallback;
+  if (it->is_boolean()) return it->get<bool>();
+  refuse(key, "true or false");
+  return fallback;
+}
+
+int RemoteConfig::getInt(std::string_view key, int fallback) const {
+  auto it = doc_.find(std::string(key));
+  if (it == doc_.end()) return fallback;
+  if (it->is_number_integer()) {
+    const auto v = it->get<long long>();
+    if (v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
+  }
+  refuse(key, "a whole number");
+  return fallback;
+}
+
+std::string RemoteConfig::getString(std::string_view key, std::string_view fallback) const {
+  auto it = doc_.find(std::string(key));
+  if (it == doc_.end()) return std::string(fallback);
+  if (it->is_string()) return it->get<std::string>();
+  refuse(key, "a text");
+  return std::string(fallback);
+}
+
+}  // namespace engine
