@@ -46,6 +46,8 @@ AssignAdIds_Kelpa* holder() {
 }  // namespace
 
 void PrimaryAds_Kelpa::awake() {
+  // A copy in a room opened later gives way with its settings holder; the first one stays.
+  if (_instance || !object().activeInHierarchy()) return;
   _instance = ref<PrimaryAds_Kelpa>();
   bannerView.reset();
   interstitial.reset();
@@ -61,7 +63,7 @@ void PrimaryAds_Kelpa::awake() {
 
 void PrimaryAds_Kelpa::start() {
   guard(*this, "start", [&] {
-    if (!network) return;
+    if (!network || _instance.get() != this) return;
     network->setListener([self = ref<PrimaryAds_Kelpa>()](const engine::AdNotice& n) {
       if (auto* me = self.get()) guard(*me, "ad event", [&] { me->handle(n); });
     });

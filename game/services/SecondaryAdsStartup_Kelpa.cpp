@@ -38,7 +38,7 @@ std::string SecondaryAdsStartup_Kelpa::eventText(const engine::AdNotice& n,
 }
 
 void SecondaryAdsStartup_Kelpa::awake() {
-  if (network) return;
+  if (network || !object().activeInHierarchy()) return;  // a copy giving way makes none
   const std::string name = world().settings().text("ads/secondNetwork", "house");
   network = engine::AdNetwork::make(name, world());
   if (!network)

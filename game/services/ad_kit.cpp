@@ -4,6 +4,7 @@
 #include "engine/net/echo_probe.h"
 #include "engine/services/parent_settings.h"
 #include "engine/services/settings.h"
+#include "engine/ui/toast.h"
 
 namespace game {
 
@@ -12,7 +13,7 @@ void sendOutcome(const engine::Ref<engine::SceneObject>& target, std::string_vie
 }
 
 void showLongToast(engine::World& world, const std::string& text) {
-  world.log().info("toast: " + text);
+  if (auto* toasts = world.system<engine::Toasts>()) toasts->show(text, engine::Toasts::kLong);
 }
 
 bool adsSwitchedOff(const engine::World& world) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/world.h"
 #include "engine/render/graphics.h"
+#include "test_support.h"
 
 namespace engine {
 namespace {
@@ -122,7 +123,8 @@ TEST_F(HouseAds, TheBannerStripSitsWhereAndAsWideAsAsked) {
 }
 
 TEST(HouseAdsUnset, WithoutItsPrefabsEveryLoadFailsAndSaysWhy) {
-  World world(WorldOptions{std::filesystem::temp_directory_path()});  // no settings there
+  test::TempContent empty;  // a content folder without settings
+  World world(empty.options());
   HouseAdNetwork network(world);
   std::vector<std::string> why;
   network.setListener([&](const AdNotice& n) {

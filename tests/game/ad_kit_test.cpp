@@ -12,6 +12,7 @@
 #include "engine/services/scripted_ad_network.h"
 #include "engine/services/settings.h"
 #include "engine/store/store.h"
+#include "engine/ui/toast.h"
 #include "game/services/AdsCaller_Kelpa.h"
 #include "game/services/AssignAdIds_Kelpa.h"
 #include "game/services/CheckInternetConnectivity_Kelpa.h"
@@ -218,6 +219,9 @@ TEST_F(AdKit, EveryRewardedPathEndsWithOneOutcomeAndItsToast) {
     EXPECT_EQ(anyToasts(), c.toast ? 1u : 0u);
     if (c.toast) {
       EXPECT_EQ(toasts(c.toast), 1u);
+      auto* shown = world->system<Toasts>();
+      ASSERT_NE(shown, nullptr);
+      EXPECT_EQ(shown->text(), c.toast) << "on screen for the grown-up to read";
     }
     reachabilityStandIn = nullptr;
   }
