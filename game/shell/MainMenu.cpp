@@ -13,6 +13,11 @@ void MainMenu::start() {
   if (auto* kit = AssignAdIds_Kelpa::instance.get()) kit->RequestBanner();
 }
 
+void MainMenu::onDisable() {
+  // The rooms are for play: the banner goes with the menu.
+  AssignAdIds_Kelpa::hideBannerIfAny();
+}
+
 void MainMenu::update() {
   if (world().input().backPressed() && ExitPanel && !ExitPanel->activeSelf())
     ExitPanel->setActive(true);

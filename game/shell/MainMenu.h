@@ -20,6 +20,7 @@ class MainMenu : public engine::Component {
   engine::Ref<engine::SceneObject> TempLeave1, TempLeave2, TempLeave3;
 
   void start() override;
+  void onDisable() override;
   void update() override;
 
   void GenerateLeave();
