@@ -253,6 +253,9 @@ TEST_P(MonkeyTest, RandomPlayLosesNothingAndPilesNothingUp) {
   WorldOptions options;
   options.seed = seed;
   options.dataDir = data.dir() / "data";
+  // Played with ads switched off by a parent: an ad panel would count as objects piling up.
+  data.write("config/parents.json", R"({"adsOff": true})");
+  options.configDir = data.dir() / "config";
   auto world = std::make_unique<World>(options);
   ASSERT_TRUE(world->rooms().openNow(GetParam())) << world->log().lastError();
   Monkey monkey(*world, seed, playableRooms());
