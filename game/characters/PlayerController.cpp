@@ -103,8 +103,7 @@ void PlayerController::start() {
 }
 
 void PlayerController::Init() {
-  if (auto* drag = world().findObjectOfType<DragAndDropOberin>())
-    TmpDrag = drag->ref<DragAndDropOberin>();
+  findDrag();
   OpenEyes();
 }
 
@@ -115,46 +114,10 @@ void PlayerController::update() {
   ChairColliderOn();
 }
 
-void PlayerController::OpenEyes() {
-  show(Eyes, false);
-  show(SittingEyes, false);
-  invoke("CloseEyes", 1.0);
-}
-
-void PlayerController::CloseEyes() {
-  show(Eyes, true);
-  show(SittingEyes, true);
-  invoke("OpenEyes", 0.4);
-}
-
-bool PlayerController::rulesApply() const {
-  return !isCarried(TmpDrag, object()) && !inPanel;
-}
-
 void PlayerController::onTriggerEnter2D(Collider2D& other) {
-  if (!liveContact(other)) return;
-  SceneObject& o = other.object();
   // Once when an overlap begins: every tick of it would fill the log while characters stand.
-  world().log().info(o.name + " : " + o.tag);
-  if (o.tag == "CharacterPanel") {
-    if (strip_.enter(other) && isCarried(TmpDrag, object())) {
-      enterStrip(object(), other, TmpDrag);
-      inPanel = true;
-    }
-    return;
-  }
-  if (touches_.begin(other, rulesApply())) contactStarted(other);
-}
-
-void PlayerController::onTriggerStay2D(Collider2D& other) {
-  if (!liveContact(other) || !rulesApply()) return;
-  if (touches_.resume(other, true)) contactStarted(other);
-  if (other.object().tag == "Chair" && other.enabled()) sitOn(other);
-}
-
-void PlayerController::onTriggerExit2D(Collider2D& other) {
-  touches_.end(other);
-  if (other.object().tag == "CharacterPanel") strip_.exit(other);
+  if (liveContact(other)) world().log().info(other.object().name + " : " + other.object().tag);
+  CharacterScript::onTriggerEnter2D(other);
 }
 
 void PlayerController::contactStarted(Collider2D& other) {
@@ -201,25 +164,8 @@ engine::Sequence PlayerController::putAway(engine::Ref<SceneObject> food) {
   if (SceneObject* o = food.get()) o->setActive(false);
 }
 
-void PlayerController::setMouths(const engine::Sprite& mouth) {
-  for (const auto& lips : {StandLips, SitLips})
-    if (auto* image = lips.get()) image->sprite = mouth;
-}
-
 engine::Sequence PlayerController::EatingAnim() {
-  setMouths(Eating);
-  co_await engine::wait(0.2);
-  setMouths(Normal);
-  if (auto* sound = SoundManager::Instance.get()) sound->PlayObjectsSounds(kEatSound);
-  co_await engine::wait(0.2);
-  setMouths(Eating);
-  co_await engine::wait(0.2);
-  setMouths(Normal);
-  co_await engine::wait(0.2);
-  setMouths(Eating);
-  co_await engine::wait(0.1);
-  setMouths(Normal);
-  co_await engine::nextFrame();
+  return chewMouthful(StandLips, SitLips, Normal, Eating, kEatSound);
 }
 
 void PlayerController::wear(SceneObject& glasses) {
@@ -276,11 +222,9 @@ void PlayerController::sitOn(Collider2D& chair) {
 }
 
 void PlayerController::ChairColliderOn() {
-  if (!TempChair || inPanel || !isCarried(TmpDrag, object())) return;
+  if (!leavingChair()) return;
   world().log().info("Exit Chair : " + TempChair->name);
-  if (auto* box = TempChair->getComponent<engine::BoxCollider2D>()) box->setEnabled(true);
-  TempChair = nullptr;
-  showFigure(object(), false);
+  leaveChair();
 }
 
 void PlayerController::EntryAnimDestroy() {

@@ -67,8 +67,7 @@ bool takes(std::string_view name) {
 }  // namespace
 
 void PlayerSittingController::start() {
-  if (auto* drag = world().findObjectOfType<DragAndDropOberin>())
-    TmpDrag = drag->ref<DragAndDropOberin>();
+  findDrag();
   _rb = object().getRef<engine::Rigidbody2D>();
   if (BedCollider* beds = BedCollider::_instance.get()) {
     _blank = beds->Blanket;
@@ -88,45 +87,6 @@ void PlayerSittingController::update() {
       treadmill->name = "RunningMachineCollider1";
     chk = false;
   }
-}
-
-void PlayerSittingController::OpenEyes() {
-  show(Eyes, false);
-  show(SittingEyes, false);
-  invoke("CloseEyes", 1.0);
-}
-
-void PlayerSittingController::CloseEyes() {
-  show(Eyes, true);
-  show(SittingEyes, true);
-  invoke("OpenEyes", 0.4);
-}
-
-bool PlayerSittingController::rulesApply() const {
-  return !isCarried(TmpDrag, object()) && !inPanel;
-}
-
-void PlayerSittingController::onTriggerEnter2D(Collider2D& other) {
-  if (!liveContact(other)) return;
-  if (other.object().tag == "CharacterPanel") {
-    if (strip_.enter(other) && isCarried(TmpDrag, object())) {
-      enterStrip(object(), other, TmpDrag);
-      inPanel = true;
-    }
-    return;
-  }
-  if (touches_.begin(other, rulesApply())) contactStarted(other);
-}
-
-void PlayerSittingController::onTriggerStay2D(Collider2D& other) {
-  if (!liveContact(other) || !rulesApply()) return;
-  if (touches_.resume(other, true)) contactStarted(other);
-  if (other.object().tag == "Chair" && other.enabled()) sitOn(other);
-}
-
-void PlayerSittingController::onTriggerExit2D(Collider2D& other) {
-  touches_.end(other);
-  if (other.object().tag == "CharacterPanel") strip_.exit(other);
 }
 
 void PlayerSittingController::contactStarted(Collider2D& other) {
@@ -159,10 +119,7 @@ void PlayerSittingController::sitOn(Collider2D& chair) {
 }
 
 void PlayerSittingController::ChairColliderOn() {
-  if (!TempChair || inPanel || !isCarried(TmpDrag, object())) return;
-  if (auto* box = TempChair->getComponent<engine::BoxCollider2D>()) box->setEnabled(true);
-  TempChair = nullptr;
-  showFigure(object(), false);
+  if (leavingChair()) leaveChair();
 }
 
 void PlayerSittingController::lieDown(Collider2D& bed) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/world.h"
 #include "game/characters/DragAndDropOberin.h"
+#include "game/shell/SoundManager.h"
 
 namespace game {
 
@@ -28,6 +29,29 @@ engine::Vec3 poseFor(CharacterKind kind, engine::Vec3 baby, engine::Vec3 child,
       break;
   }
   return grownUp;
+}
+
+engine::Sequence chewMouthful(engine::Ref<engine::Image> standLips,
+                              engine::Ref<engine::Image> sitLips, engine::Sprite closed,
+                              engine::Sprite open, int sound) {
+  const auto lips = [&](const engine::Sprite& mouth) {
+    for (const auto* image : {&standLips, &sitLips})
+      if (*image) (*image)->sprite = mouth;
+  };
+  lips(open);
+  co_await engine::wait(0.2);
+  lips(closed);
+  if (sound >= 0)
+    if (auto* sounds = SoundManager::Instance.get()) sounds->PlayObjectsSounds(sound);
+  co_await engine::wait(0.2);
+  lips(open);
+  co_await engine::wait(0.2);
+  lips(closed);
+  co_await engine::wait(0.2);
+  lips(open);
+  co_await engine::wait(0.1);
+  lips(closed);
+  co_await engine::nextFrame();
 }
 
 bool isCarried(const engine::Ref<DragAndDropOberin>& drag, const SceneObject& o) {

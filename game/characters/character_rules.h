@@ -7,6 +7,7 @@
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/sequence.h"
 #include "engine/physics/physics.h"
 #include "engine/render/graphics.h"
 
@@ -44,6 +45,12 @@ void showFigure(engine::SceneObject& character, bool sitting);
 // that the strip collider belongs to, at a random place of that row, standing.
 void enterStrip(engine::SceneObject& character, engine::Collider2D& stripCollider,
                 const engine::Ref<DragAndDropOberin>& drag);
+
+// One mouthful on both figures' lips: open, closed, open, closed, a short open, closed. The sound
+// of that object number (none when negative) plays as the mouth first closes.
+engine::Sequence chewMouthful(engine::Ref<engine::Image> standLips,
+                              engine::Ref<engine::Image> sitLips, engine::Sprite closed,
+                              engine::Sprite open, int sound = -1);
 
 // Removes the particle effect of an object, when it has one.
 void destroyParticles(engine::SceneObject& o);

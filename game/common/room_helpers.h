@@ -13,10 +13,19 @@
 #include "engine/physics/physics.h"
 #include "engine/render/graphics.h"
 #include "engine/ui/ui.h"
+#include "game/shell/SoundManager.h"
 
-// Small pieces the room scripts share: editor fields that must be set, picture lists that wrap,
-// open/closed picture pairs and the drop zones that curtains open and close.
+// Small pieces the room scripts share: the room's sounds, editor fields that must be set, picture
+// lists that wrap, open/closed picture pairs and the drop zones that curtains open and close.
 namespace game::rooms {
+
+// Plays object sound `index` of the room's sound manager; stops the one playing.
+inline void playSound(int index) {
+  if (auto* sound = SoundManager::Instance.get()) sound->PlayObjectsSounds(index);
+}
+inline void stopSound() {
+  if (auto* sound = SoundManager::Instance.get()) sound->StopSound();
+}
 
 template <class T>
 T& required(const engine::Ref<T>& ref, const char* field) {

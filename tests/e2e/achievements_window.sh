@@ -10,11 +10,6 @@ shots=${2:?shots dir}
 # shellcheck source=window_lib.sh
 . "$(dirname "$0")/window_lib.sh"
 
-click() {
-  local x y
-  read -r x y < <(at "$1" "$2")
-  xdotool mousemove --sync "$x" "$y" click 1
-}
 trophy=(1790 370)  # the trophy button, in reference pixels
 
 start_game --room 9-Loading --dump "$shots/achievements-window-final.json"

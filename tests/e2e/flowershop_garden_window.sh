@@ -12,12 +12,6 @@ shots=${2:?shots dir}
 # shellcheck source=window_lib.sh
 . "$(dirname "$0")/window_lib.sh"
 
-click() {
-  local x y
-  read -r x y < <(at "$1" "$2")
-  xdotool mousemove --sync "$x" "$y" click 1
-  sleep "${3:-0.25}"
-}
 # Moves the held mouse to reference point X Y.
 hold_move() {
   local x y

@@ -23,13 +23,6 @@ wait_colour 1520 520 FDE3EC "the maternity ward's wall"
 sleep 0.5
 import -window root "$shots/gayni-window-1-start.png"
 
-click() {
-  local px py
-  read -r px py < <(at "$1" "$2")
-  xdotool mousemove --sync "$px" "$py" click 1
-  sleep 0.25
-}
-
 # Reference-pixel centres: name x y width height.
 toys="lamp 230 365 240 240
 cupboard 380 390 125 190

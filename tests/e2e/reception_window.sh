@@ -13,13 +13,6 @@ wait_colour 1140 495 FFF0C9 "the reception"
 sleep 1.0
 import -window root "$shots/reception-window-1-start.png"
 
-click() {
-  local px py
-  read -r px py < <(at "$1" "$2")
-  xdotool mousemove --sync "$px" "$py" click 1
-  sleep 0.25
-}
-
 # name, click point, and the region that must change (reference pixels)
 toys="lamp 830 525 880 560 150 150
 plus-sign 1050 716 1050 716 100 100

@@ -96,6 +96,13 @@ wait_colour() {
   echo "FAIL: $4: the pixel at ($1, $2) never became $3 (it is $(colour_at "$1" "$2"))"
   exit 1
 }
+# Clicks reference point X Y, then waits PAUSE seconds (default 0.25) for the game to answer.
+click() {
+  local px py
+  read -r px py < <(at "$1" "$2")
+  xdotool mousemove --sync "$px" "$py" click 1
+  sleep "${3:-0.25}"
+}
 # Drags the mouse from reference point A to B in N steps.
 drag() {
   local fx fy tx ty

@@ -16,60 +16,34 @@
 #include "game/rewards/Tamsk_GameData.h"
 #include "game/rooms/heart/HeartClickedScript.h"
 #include "game/rooms/heart/HeartPatient.h"
-#include "test_support.h"
+#include "room_script_fixture.h"
 
 using namespace engine;
 using namespace game;
 
 namespace {
 
-Sprite pic(const std::string& list, int i) {
-  return Sprite{"emoji:" + list + std::to_string(i)};
-}
-
-std::vector<Sprite> pics(const std::string& list, int n) {
-  std::vector<Sprite> out;
-  for (int i = 0; i < n; ++i) out.push_back(pic(list, i));
-  return out;
-}
+using test::pic;
+using test::pics;
 
 // The heart room with its script and the room's sound manager, so handlers can be heard.
-class HeartPatientRoom : public ::testing::Test {
+class HeartPatientRoom : public test::RoomScriptFixture {
  protected:
-  HeartPatientRoom() {
-    content.write("rooms/7-HeartPatient.json", R"({"objects": []})");
+  HeartPatientRoom() : RoomScriptFixture("7-HeartPatient") {
     content.write("anims/WalkingMachine.json", R"({"duration": 1, "loop": true, "tracks": []})");
     content.write("anims/Dance.json", R"({"duration": 1, "loop": true, "tracks": []})");
     content.write("anims/motor.controller.json",
                   R"({"parameters": {"Move": 0}, "default": "Idle", "states": {"Idle": {}}})");
-    content.linkRepo("sounds");
-    content.linkRepo("prefabs/shell");
     openWorld();
   }
 
   void openWorld() {
     heart = nullptr;
-    world.reset();
-    engine::WorldOptions options = content.options();
-    options.dataDir = dataDir;
-    world = std::make_unique<World>(options);
-    ASSERT_TRUE(world->rooms().openNow(world->rooms().find("7-HeartPatient")->index));
-    ASSERT_NE(world->rooms().instantiatePrefab("shell/sound_manager.json"), nullptr);
+    openRoom();
     heart = &world->createObject("HeartPatient").addComponent<HeartPatient>();
     world->stepFrames(1);
   }
 
-  Image& image(const std::string& name) { return world->createObject(name).addComponent<Image>(); }
-  std::vector<std::string> sounds() const {
-    std::vector<std::string> out;
-    if (auto* audio = world->system<AudioSystem>())
-      for (const auto& p : audio->played()) out.push_back(p.name);
-    return out;
-  }
-
-  test::TempContent content;
-  std::filesystem::path dataDir;  // empty: an in-memory store
-  std::unique_ptr<World> world;
   HeartPatient* heart = nullptr;
 };
 

@@ -12,32 +12,20 @@
 #include "game/rooms/ward/PatientWard.h"
 #include "game/rooms/ward/Rotation.h"
 #include "game/rooms/ward/WallClock.h"
-#include "test_support.h"
+#include "room_script_fixture.h"
 
 using namespace engine;
 using namespace game;
 
 namespace {
 
-Sprite pic(const std::string& list, int i) {
-  return Sprite{"emoji:" + list + std::to_string(i)};
-}
+using test::pic;
+using test::pics;
 
-std::vector<Sprite> pics(const std::string& list, int n) {
-  std::vector<Sprite> out;
-  for (int i = 0; i < n; ++i) out.push_back(pic(list, i));
-  return out;
-}
-
-class Ward : public ::testing::Test {
+class Ward : public test::RoomScriptFixture {
  protected:
-  Ward() {
-    content.write("rooms/8-PatientWard.json", R"({"objects": []})");
-    content.linkRepo("sounds");
-    content.linkRepo("prefabs/shell");
-    world = std::make_unique<World>(content.options());
-    EXPECT_TRUE(world->rooms().openNow(world->rooms().find("8-PatientWard")->index));
-    EXPECT_NE(world->rooms().instantiatePrefab("shell/sound_manager.json"), nullptr);
+  Ward() : RoomScriptFixture("8-PatientWard") {
+    openRoom();
     ward = &world->createObject("PatientWard").addComponent<PatientWard>();
     for (int i = 0; i < 2; ++i) {
       auto& stool = world->createObject("Stool" + std::to_string(i));
@@ -45,7 +33,6 @@ class Ward : public ::testing::Test {
     }
     world->stepFrames(1);
   }
-  Image& image(const std::string& name) { return world->createObject(name).addComponent<Image>(); }
   float stoolY(int i) const {
     return ward->Stool[static_cast<std::size_t>(i)]->transform.localPosition.y;
   }
@@ -56,8 +43,6 @@ class Ward : public ::testing::Test {
     return n;
   }
 
-  test::TempContent content;
-  std::unique_ptr<World> world;
   PatientWard* ward = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/store/store.h"
+#include "game/common/room_helpers.h"
 #include "game/common/script_helpers.h"
 #include "game/rewards/AchievementUpdater.h"
 #include "game/services/AssignAdIds_Kelpa.h"
@@ -14,15 +15,11 @@ namespace game {
 
 namespace {
 
+using rooms::required;
+
 constexpr double kDoorLockSeconds = 2.0;
 constexpr double kCoffeeSeconds = 1.0;
 constexpr double kJuiceFlipSeconds = 0.1;
-
-template <class T>
-T& need(const engine::Ref<T>& ref, const char* field) {
-  if (!ref) throw std::runtime_error(std::string(field) + " is not set");
-  return *ref;
-}
 
 void setActive(const engine::Ref<engine::Image>& image, bool active) {
   if (image) image->object().setActive(active);
@@ -42,12 +39,12 @@ void Cafeteria::start() {
 }
 
 engine::Button* Cafeteria::doorButton() const {
-  return need(MainDoor, "MainDoor").object().getComponentInChildren<engine::Button>();
+  return required(MainDoor, "MainDoor").object().getComponentInChildren<engine::Button>();
 }
 
 void Cafeteria::MainDoorClicked() {
   guard(*this, "MainDoorClicked", [this] {
-    need(MainDoor, "MainDoor").play();
+    required(MainDoor, "MainDoor").play();
     if (auto* button = doorButton()) button->interactable = false;
     invoke("DoorBtnEnabled", kDoorLockSeconds);
   });
@@ -61,12 +58,12 @@ void Cafeteria::DoorBtnEnabled() {
 void Cafeteria::OvenBtnController() {
   if (auto* sound = SoundManager::Instance.get()) sound->playClick();
   guard(*this, "OvenBtnController", [this] {
-    engine::Image& closed = need(OvenDoorClose, "OvenDoorClose");
-    engine::Image& open = need(OvenDooropen, "OvenDooropen");
+    engine::Image& closed = required(OvenDoorClose, "OvenDoorClose");
+    engine::Image& open = required(OvenDooropen, "OvenDooropen");
     if (closed.enabled()) {
       closed.setEnabled(false);
       open.setEnabled(true);
-      need(OvenLight, "OvenLight").setEnabled(false);
+      required(OvenLight, "OvenLight").setEnabled(false);
       engine::Store& store = world().store();
       const int clicked = store.getInt(kFirstTimeKey);
       if (clicked != 0) {
@@ -84,7 +81,7 @@ void Cafeteria::OvenBtnController() {
 }
 
 engine::Button* Cafeteria::coffeeButton() const {
-  engine::SceneObject* parent = need(CoffeeLayer, "CoffeeLayer").object().parent();
+  engine::SceneObject* parent = required(CoffeeLayer, "CoffeeLayer").object().parent();
   engine::SceneObject* machine = parent ? parent->parent() : nullptr;
   engine::Button* button = machine ? machine->getComponent<engine::Button>() : nullptr;
   if (!button)
@@ -95,7 +92,7 @@ engine::Button* Cafeteria::coffeeButton() const {
 void Cafeteria::CoffeeMachineClicked() {
   guard(*this, "CoffeeMachineClicked", [this] {
     coffeeButton()->interactable = false;
-    need(CoffeeLayer, "CoffeeLayer").setEnabled(true);
+    required(CoffeeLayer, "CoffeeLayer").setEnabled(true);
     invoke("CoffeeMachineBtnEnabled", kCoffeeSeconds);
   });
 }
@@ -103,7 +100,7 @@ void Cafeteria::CoffeeMachineClicked() {
 void Cafeteria::CoffeeMachineBtnEnabled() {
   guard(*this, "CoffeeMachineBtnEnabled", [this] {
     coffeeButton()->interactable = true;
-    need(CoffeeLayer, "CoffeeLayer").setEnabled(false);
+    required(CoffeeLayer, "CoffeeLayer").setEnabled(false);
   });
 }
 
@@ -112,13 +109,13 @@ void Cafeteria::JuicerBtnCliked() {
   juicerPlay = !juicerPlay;
   guard(*this, "JuicerBtnCliked", [this, wasRunning] {
     if (wasRunning) {
-      need(JuicerBtn, "JuicerBtn").setInteger("Click", 2);
-      need(JuicerSound, "JuicerSound").stop();
+      required(JuicerBtn, "JuicerBtn").setInteger("Click", 2);
+      required(JuicerSound, "JuicerSound").stop();
     } else {
       if (auto* achievements = AchievementUpdater::Instance.get())
         achievements->Add("juice", 10.0f);
-      need(JuicerSound, "JuicerSound").play();
-      need(JuicerBtn, "JuicerBtn").setInteger("Click", 1);
+      required(JuicerSound, "JuicerSound").play();
+      required(JuicerBtn, "JuicerBtn").setInteger("Click", 1);
       // On again before the last flip ended: that spin simply goes on, so no stop is counted
       // twice and no colour is skipped.
       if (!spinning_) startSequence(JuiceRotate());

@@ -114,28 +114,12 @@ void PlayerEatingController::onTriggerExit2D(engine::Collider2D& other) {
 void PlayerEatingController::stopChewing() {
   stopSequence(chew_);
   chew_ = {};
-  setLips(Normal);
-}
-
-void PlayerEatingController::setLips(const engine::Sprite& sprite) {
   for (const auto* lips : {&StandLips, &SitLips})
-    if (*lips) (*lips)->sprite = sprite;
+    if (*lips) (*lips)->sprite = Normal;
 }
 
 engine::Sequence PlayerEatingController::EatingAnim() {
-  // Open, closed, open, closed, a short open, closed: one mouthful.
-  setLips(Eating);
-  co_await engine::wait(0.2);
-  setLips(Normal);
-  co_await engine::wait(0.2);
-  setLips(Eating);
-  co_await engine::wait(0.2);
-  setLips(Normal);
-  co_await engine::wait(0.2);
-  setLips(Eating);
-  co_await engine::wait(0.1);
-  setLips(Normal);
-  co_await engine::nextFrame();
+  return chewMouthful(StandLips, SitLips, Normal, Eating);
 }
 
 void PlayerEatingController::GlassesActivate(std::string GlassesName) {

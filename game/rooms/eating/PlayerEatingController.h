@@ -44,7 +44,6 @@ class PlayerEatingController : public engine::Component {
   // The food is carried against this face, and the character is in the room.
   bool chewing(const engine::SceneObject& food) const;
   void putOn(engine::SceneObject& glasses);
-  void setLips(const engine::Sprite& sprite);
   void stopChewing();
   engine::SequenceHandle chew_;
   engine::Ref<engine::SceneObject> eating_;  // the food whose animation this face started

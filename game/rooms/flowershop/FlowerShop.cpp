@@ -5,6 +5,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "game/common/room_helpers.h"
 #include "game/common/script_helpers.h"
 #include "game/services/AssignAdIds_Kelpa.h"
 #include "game/shell/SoundManager.h"
@@ -12,13 +13,11 @@
 namespace game {
 
 namespace {
+
+using rooms::playSound;
 constexpr int kLampSound = 2;
 constexpr int kPouringSound = 5;
 constexpr int kCabinDoorSound = 10;
-
-void playSound(int number) {
-  if (auto* sound = SoundManager::Instance.get()) sound->PlayObjectsSounds(number);
-}
 
 void showImage(const engine::Ref<engine::Image>& image, bool on) {
   if (image) image->setEnabled(on);

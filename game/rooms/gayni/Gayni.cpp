@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/ui.h"
+#include "game/common/room_helpers.h"
 #include "game/common/script_helpers.h"
 #include "game/rooms/gayni/BedCollider.h"
 #include "game/services/AssignAdIds_Kelpa.h"
@@ -24,52 +25,17 @@ constexpr int kLampSound = 2;
 constexpr int kCoffeeSound = 5;
 constexpr int kCabinSound = 10;
 
-void playSound(int index) {
-  if (auto* sound = SoundManager::Instance.get()) sound->PlayObjectsSounds(index);
-}
-
-void stopSound() {
-  if (auto* sound = SoundManager::Instance.get()) sound->StopSound();
-}
-
-// The next picture of a list that wraps: 0, 1, ..., n-1, 0, ...
-int nextIndex(int index, std::size_t count) {
-  return index < static_cast<int>(count) - 1 ? index + 1 : 0;
-}
-
-template <class T>
-T& required(const engine::Ref<T>& ref, const char* field) {
-  if (!ref) throw std::runtime_error(std::string(field) + " is not set");
-  return *ref;
-}
-
-// The picture of a list by index, or a clear error naming the list.
-const engine::Sprite& pictureOf(const std::vector<engine::Sprite>& list, int index,
-                                const char* field) {
-  if (index < 0 || index >= static_cast<int>(list.size()))
-    throw std::out_of_range(std::string(field) + " has no picture " + std::to_string(index));
-  return list[static_cast<std::size_t>(index)];
-}
-
-// Swaps an open and a closed picture: the closed one shown opens, anything else closes.
-void swapPictures(engine::SceneObject& open, engine::SceneObject& closed) {
-  const bool wasClosed = closed.activeInHierarchy();
-  closed.setActive(!wasClosed);
-  open.setActive(wasClosed);
-}
-
 // Water alpha moves in tenths; rounding keeps ten steps from 0 to 1 exact.
 float stepAlpha(float alpha, float by) {
   return std::clamp(std::round((alpha + by) * 10.0f) / 10.0f, 0.0f, 1.0f);
 }
 
-void setBox(engine::World& world, std::string_view name, bool on) {
-  engine::SceneObject* bed = world.find(name);
-  if (!bed) throw std::runtime_error("no object named '" + std::string(name) + "'");
-  auto* box = bed->getComponent<engine::BoxCollider2D>();
-  if (!box) throw std::runtime_error("'" + std::string(name) + "' has no box collider");
-  box->setEnabled(on);
-}
+using rooms::nextIndex;
+using rooms::pictureOf;
+using rooms::playSound;
+using rooms::required;
+using rooms::setBox;
+using rooms::stopSound;
 
 }  // namespace
 
@@ -167,11 +133,11 @@ void Gayni::CabinDoorClicked(int Index) {
   guard(*this, "CabinDoorClicked", [this, Index] {
     playSound(kCabinSound);
     if (Index == 1)
-      swapPictures(required(CabinOpenDoorL, "CabinOpenDoorL"),
-                   required(CabinCloseDoorL, "CabinCloseDoorL"));
+      rooms::swapShown(required(CabinCloseDoorL, "CabinCloseDoorL"),
+                       required(CabinOpenDoorL, "CabinOpenDoorL"));
     else
-      swapPictures(required(CabinOpenDoorR, "CabinOpenDoorR"),
-                   required(CabinCloseDoorR, "CabinCloseDoorR"));
+      rooms::swapShown(required(CabinCloseDoorR, "CabinCloseDoorR"),
+                       required(CabinOpenDoorR, "CabinOpenDoorR"));
   });
 }
 
@@ -250,11 +216,7 @@ void Gayni::CurtainClicked() {
 
 void Gayni::DoorClicked() {
   guard(*this, "DoorClicked", [this] {
-    engine::SceneObject& open = required(OpenDoor, "OpenDoor");
-    engine::SceneObject& closed = required(CloseDoor, "CloseDoor");
-    const bool wasOpen = open.activeInHierarchy();
-    open.setActive(!wasOpen);
-    closed.setActive(wasOpen);
+    rooms::swapShown(required(OpenDoor, "OpenDoor"), required(CloseDoor, "CloseDoor"));
   });
 }
 

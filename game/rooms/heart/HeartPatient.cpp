@@ -16,6 +16,8 @@ namespace game {
 
 namespace {
 
+using rooms::playSound;
+
 using rooms::required;
 
 // Sound numbers of the room's sound manager.
@@ -25,10 +27,6 @@ constexpr int kCurtainSound = 13;
 constexpr int kTissueSound = 24;
 // Tissues that stay out of the box at most; older ones go.
 constexpr std::size_t kMaxTissues = 6;
-
-void playSound(int index) {
-  if (auto* sound = SoundManager::Instance.get()) sound->PlayObjectsSounds(index);
-}
 
 void playClick() {
   if (auto* sound = SoundManager::Instance.get()) sound->playClick();

@@ -15,6 +15,9 @@ namespace game {
 
 namespace {
 
+using rooms::playSound;
+using rooms::stopSound;
+
 // Sound numbers of the room's sound manager.
 constexpr int kTelephoneSound = 1;
 constexpr int kLampSound = 2;
@@ -33,14 +36,6 @@ constexpr int kFridgeTemplate[9] = {4, 7, 8, 1, 0, 2, 3, 5, 6};
 // The glass front is see-through while the fridge is open for a pick.
 constexpr float kGlassClosedAlpha = 0.55f;
 constexpr float kGlassOpenAlpha = 0.15f;
-
-void playSound(int index) {
-  if (auto* sound = SoundManager::Instance.get()) sound->PlayObjectsSounds(index);
-}
-
-void stopSound() {
-  if (auto* sound = SoundManager::Instance.get()) sound->StopSound();
-}
 
 template <class T>
 T& required(const engine::Ref<T>& ref, const char* field) {

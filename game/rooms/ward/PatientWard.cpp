@@ -15,15 +15,13 @@ namespace game {
 
 namespace {
 
+using rooms::playSound;
+
 using rooms::required;
 
 // Sound numbers of the room's sound manager.
 constexpr int kCurtainSound = 13;
 constexpr int kTvSound = 25;
-
-void playSound(int index) {
-  if (auto* sound = SoundManager::Instance.get()) sound->PlayObjectsSounds(index);
-}
 
 // A monitor's trace and its beep go on and off together.
 void toggleMonitor(engine::Animator& monitor) {
