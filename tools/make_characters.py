@@ -104,6 +104,9 @@ PEOPLE = [
            "#ffffff", extra=["stripes"]),
     Person("BabyGirl2", "baby", "sitting", SKIN["peach"], HAIR["blonde"], "wisps", "#c9b2ef",
            "#c9b2ef", "#ffffff", extra=["bow", "dots"]),
+    # The maternity ward's newborn, who is not in the strip.
+    Person("BabyBoy3", "baby", "sitting", SKIN["golden"], HAIR["dark"], "wisps", "#a9d4f5",
+           "#a9d4f5", "#ffffff", extra=["dots"]),
     Person("Boy1", "child", "sitting", SKIN["golden"], HAIR["dark"], "short", "#ef6a5a",
            "#4a8fcf", "#3f7fc0", extra=["star"]),
     Person("Girl1", "child", "sitting", SKIN["deep"], HAIR["black"], "pigtails", "#ffd45c",
@@ -859,7 +862,9 @@ def prefab(p):
             # People stand on floors and seats; other people and things pass in front of them.
             {"type": "Rigidbody2D", "gravityScale": 0, "collideWithBodies": False},
             {"type": "BoxCollider2D", "isTrigger": True},
-            {"type": "Animation", "playAutomatically": False},
+            # The walk on the treadmill: off until the treadmill turns the player on.
+            {"type": "Animation", "clips": ["character_walk"], "playAutomatically": True,
+             "enabled": False},
             script,
         ],
         "children": [figure(p, False), figure(p, True)],

@@ -121,7 +121,7 @@ TEST(BedColliderHeads, EveryNameOfTheTableGivesItsPictureAndNoOtherDoes) {
       {"Women2", 10, 10},    {"Women3", 11, 11},      {"Women4", 12, 12},    {"Boy1", 14, 14},
       {"Boy2", 13, 13},      {"Boy3", 15, 15},        {"Girl1", 23, 23},     {"Girl2", 22, 22},
       {"Girl3", 24, 24},     {"BabyBoy1", 18, 18},    {"BabyBoy2", 17, 17},  {"BabyBoy3", 16, 16},
-      {"BabyGirl1", 21, 22}, {"BabyGirl2", 21, 21},   {"BabyGirl3", 19, 19}, {"man1", {}, {}},
+      {"BabyGirl1", 21, 21}, {"BabyGirl2", 20, 20},   {"BabyGirl3", 19, 19}, {"man1", {}, {}},
       {"Women5", {}, {}},    {"Man1(Clone)", {}, {}}, {"", {}, {}},
   };
   for (const auto& c : cases) {
@@ -260,7 +260,7 @@ TEST_F(Beds, TwoBedsTakeOneCharacterEachAndBed2GetsUpAt1100) {
   layDown(girl, 1);
   EXPECT_EQ(beds->_bednumber, 1);
   EXPECT_EQ(beds->SleepingCharName, "BabyGirl1");
-  EXPECT_EQ(beds->SleepingHead->sprite, head(22));
+  EXPECT_EQ(beds->SleepingHead->sprite, head(21));
   EXPECT_FALSE(beds->Blanket2->activeSelf());
   layDown(boy, 2);
   EXPECT_EQ(beds->_bednumber, 2);
@@ -268,7 +268,7 @@ TEST_F(Beds, TwoBedsTakeOneCharacterEachAndBed2GetsUpAt1100) {
   EXPECT_TRUE(beds->Blanket2->activeSelf());
   EXPECT_TRUE(beds->SleepingHead2->object().activeSelf());
   EXPECT_EQ(beds->SleepingHead2->sprite, head(14));
-  EXPECT_EQ(beds->SleepingHead->sprite, head(22));
+  EXPECT_EQ(beds->SleepingHead->sprite, head(21));
   EXPECT_FALSE(logged("Char Name"));
 
   // Another bed name changes no bed; the picture goes to the last bed used.

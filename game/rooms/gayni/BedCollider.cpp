@@ -15,13 +15,15 @@ struct HeadEntry {
   int twoBeds;  // BedTrigger(_CharName, BedNumber)
 };
 
-// The sleeping-head pictures in `Heads`, by character. Index 20 and those below 6 are not used.
+// The sleeping-head pictures in `Heads`, by character; those below 6 are not used. Each person of
+// the strip has a picture of their own: "BabyGirl2" takes the free index 20 and "BabyGirl1" keeps
+// 21 in both forms, so neither of them shows another's head (21 and Girl2's 22 were shared).
 constexpr HeadEntry kHeads[] = {
     {"Man1", 7, 7},        {"Man2", 6, 6},        {"Man3", 8, 8},        {"Women1", 9, 9},
     {"Women2", 10, 10},    {"Women3", 11, 11},    {"Women4", 12, 12},    {"Boy1", 14, 14},
     {"Boy2", 13, 13},      {"Boy3", 15, 15},      {"Girl1", 23, 23},     {"Girl2", 22, 22},
     {"Girl3", 24, 24},     {"BabyBoy1", 18, 18},  {"BabyBoy2", 17, 17},  {"BabyBoy3", 16, 16},
-    {"BabyGirl1", 21, 22}, {"BabyGirl2", 21, 21}, {"BabyGirl3", 19, 19},
+    {"BabyGirl1", 21, 21}, {"BabyGirl2", 20, 20}, {"BabyGirl3", 19, 19},
 };
 
 bool isMother(std::string_view name) {

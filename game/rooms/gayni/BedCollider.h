@@ -46,7 +46,7 @@ class BedCollider : public engine::Component {
   void CurtainOff_Born();
 
   // The sleeping-head picture of a character by its object name (exact, case included). The
-  // one-bed and the two-bed form differ for "BabyGirl1" only.
+  // two forms share one table since each person of the strip got a picture of their own.
   static std::optional<int> headIndex(std::string_view name, bool twoBeds);
   // How long the curtain stays drawn while a baby is born, in seconds.
   static constexpr double kBirthSeconds = 1.5;
