@@ -15,13 +15,6 @@ wait_colour 1420 400 FBE3E8 "the heart room's wall"
 sleep 0.5
 import -window root "$shots/heart-window-1-start.png"
 
-click() {
-  local px py
-  read -r px py < <(at "$1" "$2")
-  xdotool mousemove --sync "$px" "$py" click 1
-  sleep 0.25
-}
-
 # Reference-pixel centres: name x y width height.
 toys="skeleton 310 430 150 220
 wall-heart 490 400 130 130
@@ -39,11 +32,11 @@ while read -r name x y w h; do
     "$(region "$x" "$y" "$w" "$h")" more
 done <<<"$toys"
 
-click 1865 700  # the curtain, bunched at the right of the bed (below the map button)
+click 1260 635  # the curtain, bunched at the left of the bed
 sleep 0.6
 import -window root "$shots/heart-window-3-curtain.png"
 check "the curtain closed over the bed" heart-window-2-toys.png heart-window-3-curtain.png \
-  "$(region 1560 640 300 200)" more
+  "$(region 1470 640 300 200)" more
 
 if stop_game && ! python3 - "$shots/heart-final.json" <<'PY'; then
 import json, sys
