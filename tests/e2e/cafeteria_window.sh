@@ -60,14 +60,7 @@ check "the pizza was not touched" cafeteria-w6-juice.png cafeteria-w7-bites.png 
 drag 1510 151 660 740  # a boy from the strip onto the chair at the table
 sleep 1.5
 # A sandwich held to his mouth: carried there and held while he chews it up.
-read -r sx sy < <(at 881 339)
-read -r mx my < <(at 636 700)
-xdotool mousemove --sync "$sx" "$sy" mousedown 1
-sleep 0.1
-for i in $(seq 1 24); do
-  xdotool mousemove "$((sx + (mx - sx) * i / 24))" "$((sy + (my - sy) * i / 24))"
-  sleep 0.03
-done
+hold_drag 881 339 636 700
 sleep 0.8
 import -window root "$shots/cafeteria-w8-eating.png"
 sleep 2.2

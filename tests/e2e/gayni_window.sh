@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The maternity ward in a real window under Xvfb, played with X input events: reached from the
 # reception by its right arrow and the loading screen, then every toy clicked
-# changes what is on the screen, the curtain closes over the bed and opens again.
+# changes what is on the screen, the curtain closes over the bed and opens again; a mother carried
+# into the bed has her baby behind the curtain, and a man carried there sleeps until a tap wakes him.
 # Screenshots of each stage land in SHOTS-DIR; the final dump must show what the toys did.
 # Usage: gayni_window.sh PATH-TO-sunny-hospital SHOTS-DIR. Exits 77 (skipped) without Xvfb/xdotool.
 set -uo pipefail
@@ -9,6 +10,10 @@ bin=${1:?usage: gayni_window.sh BIN SHOTS-DIR}
 shots=${2:?shots dir}
 # shellcheck source=window_lib.sh
 . "$(dirname "$0")/window_lib.sh"
+
+{ read -r mother_x mother_y; read -r man_x man_y; read -r head_x head_y; } < <(ref_of 6-Gayni \
+  Canvas/CharacterStrip/Rows/Parents/Women1 Canvas/CharacterStrip/Rows/Parents/Man1 \
+  Canvas/Room/SleepingHead)
 
 start_game --room 2-Reception --dump "$shots/gayni-final.json"
 wait_colour 1140 495 FFF0C9 "the reception"
@@ -63,6 +68,26 @@ import -window root "$shots/gayni-window-4-open.png"
 check "the curtain opened again" gayni-window-2-toys.png gayni-window-4-open.png \
   "$(region 960 760 300 120)" same
 
+drag "$mother_x" "$mother_y" 975 690  # a mother from the strip into the bed
+sleep 0.8
+import -window root "$shots/gayni-window-5-mother.png"
+check "the curtain closed over the mother" gayni-window-4-open.png gayni-window-5-mother.png \
+  "$(region 960 700 400 200)" more
+sleep 1.5
+import -window root "$shots/gayni-window-6-newborn.png"
+check "the newborn came out from behind the curtain" gayni-window-5-mother.png \
+  gayni-window-6-newborn.png "$(region 960 540 140 160)" more
+click "$head_x" "$head_y" 0.8  # a tap on her sleeping head: she gets up
+drag "$man_x" "$man_y" 975 690  # a man into the bed
+sleep 0.8
+import -window root "$shots/gayni-window-7-man.png"
+check "the man lies in the bed with his own head" gayni-window-6-newborn.png \
+  gayni-window-7-man.png "$(region "$head_x" "$head_y" 130 150)" more
+click "$head_x" "$head_y" 0.8  # a tap wakes him
+import -window root "$shots/gayni-window-8-awake.png"
+check "the man got up" gayni-window-7-man.png gayni-window-8-awake.png \
+  "$(region "$head_x" "$head_y" 130 150)" more
+
 if stop_game && ! python3 - "$shots/gayni-final.json" <<'PY'; then
 import json, sys
 d = json.load(open(sys.argv[1]))
@@ -76,9 +101,13 @@ assert obj["Canvas/Room/DoorOpen"]["activeSelf"], "the door should stand open"
 assert obj["Canvas/Room/LightCone"]["activeSelf"], "the patient light should be on"
 gayni = next(c for c in obj["Gayni"]["components"] if c["type"] == "Gayni")["fields"]
 assert gayni["chk_bed"] is True, gayni["chk_bed"]
-print("ok: the dump shows the ward with", len(heard), "different sounds heard")
+assert "newborn" in heard, "the newborn should have cried"
+assert obj["Canvas/ItemParent/Women1"]["activeSelf"] and obj["Canvas/ItemParent/Man1"]["activeSelf"], \
+    "mother and man should be up again"
+assert not obj["Canvas/Room/SleepingHead"]["activeSelf"], "the bed should be empty"
+print("ok: the dump shows the ward with", len(heard), "different sounds heard, a birth and a nap")
 PY
   failures=$((failures + 1))
 fi
-echo "screenshots in $shots: gayni-window-1-start.png .. gayni-window-4-open.png"
+echo "screenshots in $shots: gayni-window-1-start.png .. gayni-window-8-awake.png"
 [ "$failures" -eq 0 ]

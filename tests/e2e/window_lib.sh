@@ -96,6 +96,22 @@ wait_colour() {
   echo "FAIL: $4: the pixel at ($1, $2) never became $3 (it is $(colour_at "$1" "$2"))"
   exit 1
 }
+# Where objects of a room stand when it opens, in reference pixels: plays the room headless for a
+# moment and prints "x y" for each hierarchy path given (one line each), so that a test follows the
+# room's layout instead of copying it.
+ref_of() {
+  local room=$1
+  shift
+  "$bin" --headless --room "$room" --data-dir "$work/probe-data" --dump "$work/probe.json" \
+    >/dev/null 2>&1 || { echo "FAIL: $room did not open headless" >&2; return 1; }
+  python3 - "$work/probe.json" "$@" <<'PY'
+import json, sys
+objects = {o["path"]: o for o in json.load(open(sys.argv[1]))["objects"]}
+for path in sys.argv[2:]:
+    x, y = objects[path]["position"][:2]
+    print(round(960 + x * 108), round(540 - y * 108))
+PY
+}
 # Clicks reference point X Y, then waits PAUSE seconds (default 0.25) for the game to answer.
 click() {
   local px py
@@ -103,17 +119,24 @@ click() {
   xdotool mousemove --sync "$px" "$py" click 1
   sleep "${3:-0.25}"
 }
-# Drags the mouse from reference point A to B in N steps.
-drag() {
-  local fx fy tx ty
+# Presses at reference point A and moves to B in STEPS steps (default 24), the button still down.
+hold_drag() {
+  local fx fy tx ty steps=${5:-24}
   read -r fx fy < <(at "$1" "$2")
   read -r tx ty < <(at "$3" "$4")
-  xdotool mousemove --sync "$fx" "$fy" mousedown 1
+  # The finger rests on the object a moment first, as a child's does, so the press lands on it.
+  xdotool mousemove --sync "$fx" "$fy"
+  sleep 0.2
+  xdotool mousedown 1
   sleep 0.1
-  for i in $(seq 1 24); do
-    xdotool mousemove "$((fx + (tx - fx) * i / 24))" "$((fy + (ty - fy) * i / 24))"
+  for i in $(seq 1 "$steps"); do
+    xdotool mousemove "$((fx + (tx - fx) * i / steps))" "$((fy + (ty - fy) * i / steps))"
     sleep 0.03
   done
+}
+# Drags the mouse from reference point A to B and lets go there.
+drag() {
+  hold_drag "$@"
   sleep 0.1
   xdotool mouseup 1
 }
