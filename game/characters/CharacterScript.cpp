@@ -31,7 +31,7 @@ bool CharacterScript::rulesApply() const {
 void CharacterScript::onTriggerEnter2D(Collider2D& other) {
   if (!liveContact(other)) return;
   if (other.object().tag == "CharacterPanel") {
-    if (strip_.enter(other) && isCarried(TmpDrag, object())) {
+    if (strip_.enter(other) && isCarried(TmpDrag, object()) && !wasInStrip_) {
       enterStrip(object(), other, TmpDrag);
       inPanel = true;
     }

@@ -48,10 +48,15 @@ class CharacterScript : public engine::Component {
   // Off the chair while carried: the chair takes the next one, the standing figure shows.
   bool leavingChair() const;
   void leaveChair();
+  // Called first in every frame tick: notes whether the character stood in the strip.
+  void trackStrip() { wasInStrip_ = inPanel; }
 
  private:
   Touches touches_;
   StripContacts strip_;
+  // Only a character carried in from the room is filed into the strip: one just picked out of a
+  // row can see that row's contact begin anew while its colliders change, and would jump back.
+  bool wasInStrip_ = false;
 };
 
 }  // namespace game

@@ -108,6 +108,7 @@ void PlayerController::Init() {
 }
 
 void PlayerController::update() {
+  trackStrip();
   // Carried out of the strip or off a chair: the character is free again.
   if (!isCarried(TmpDrag, object())) return;
   inPanel = false;

@@ -77,6 +77,7 @@ void PlayerSittingController::start() {
 }
 
 void PlayerSittingController::update() {
+  trackStrip();
   if (printLocalPosition) {
     const auto p = object().transform.localPosition;
     world().log().info(std::to_string(p.x) + ", " + std::to_string(p.y) + ", " +
