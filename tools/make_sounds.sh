@@ -513,6 +513,16 @@ chimes() {
 # chime: a music-box twinkle for the cradle toys.
 chimes "$T/chime.wav" 0.12 0.7 1.4 G5 B5 D6
 finish "$T/chime.wav" chime
+# star_submit: the star bar is full — bells climbing a C major chord to the top C.
+chimes "$T/submit.wav" 0.09 0.9 1.6 C5 E5 G5 C6 E6
+finish "$T/submit.wav" star_submit
+
+# gift_pop: the gift box pops up — a round "bloop" rising quickly, with a light sparkle.
+swell "$T/bloop.wav" 0.16 0.005 0.08 sine 260:720
+strike "$T/popspark.wav" 0.4 sine "$(hz G6)" 0.9
+mixat "$T/pop.wav" 1 "$T/bloop.wav" 0 0.35 "$T/popspark.wav" 0.1
+finish "$T/pop.wav" gift_pop
+
 # rustle: leaves brushing against each other.
 slice "$T/rustle.wav" "$T/pink.wav" 3.3 0.35 0.05 0.2 highpass 1500 lowpass 6000 tremolo 22 70
 finish "$T/rustle.wav" rustle
