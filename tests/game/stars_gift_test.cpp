@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
@@ -427,6 +429,50 @@ TEST_F(StarsAndGifts, ItemsShowInTheirRoomOnceTheBoxBringsThem) {
       EXPECT_EQ(at("Canvas/GiftBox/Item" + k).activeSelf(), i == got) << k;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The rooms as shipped: every gift in the box has one place in one room of the reward loop, and
+// every room of the loop has its stars and its box.
+TEST(StarsAndGiftsInTheRooms, EveryGiftOfTheBoxStandsInOneRoom) {
+  const char* rooms[] = {"2-Reception", "3-Cafeteria",    "4-FlowerShop", "5-Garden",
+                         "6-Gayni",     "7-HeartPatient", "8-PatientWard"};
+  std::map<std::string, std::vector<std::string>> placed;  // key -> rooms
+  std::set<std::string> inBox;
+  for (const char* name : rooms) {
+    World world;
+    const auto* entry = world.rooms().find(name);
+    ASSERT_TRUE(entry && world.rooms().openNow(entry->index)) << name;
+    SceneObject* box = world.findPath("Rewards/GiftBox");
+    ASSERT_NE(box, nullptr) << name;
+    std::set<std::string> keys;
+    for (const auto& item : box->getComponent<gift_Script>()->items) {
+      ASSERT_TRUE(item) << name;
+      keys.insert(item->getComponent<game::itemchk>()->savestring);
+    }
+    EXPECT_EQ(keys.size(), box->getComponent<gift_Script>()->items.size()) << "keys repeat";
+    if (inBox.empty()) inBox = keys;
+    EXPECT_EQ(keys, inBox) << name << ": every room's box holds the same gifts";
+    EXPECT_EQ(world.findAllWithTag("star").size(), 2u) << name;
+    EXPECT_NE(world.find("flying_star"), nullptr) << name;
+    for (int n = 1; n <= 4; ++n)
+      EXPECT_NE(world.tweens().namedPath("star_path" + std::to_string(n)), nullptr) << name;
+    world.forEachObject([&](SceneObject& o) {
+      if (o.isDescendantOf(*box)) return;
+      if (auto* lock = o.getComponent<game::itemchk>()) {
+        placed[lock->savestring].push_back(name);
+        EXPECT_TRUE(lock->gb) << o.path() << " stands for nothing while it is locked";
+      }
+    });
+  }
+  EXPECT_GE(inBox.size(), 8u);
+  for (const auto& key : inBox)
+    EXPECT_EQ(placed[key].size(), 1u) << key << " should stand in exactly one room";
+  for (const auto& [key, where] : placed)
+    EXPECT_TRUE(inBox.count(key)) << key << " never comes out";
 }
 
 }  // namespace
