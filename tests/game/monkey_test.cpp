@@ -233,6 +233,18 @@ int objectCount(const World& world) {
   return n;
 }
 
+// The room's own objects, without those kept across rooms (which the game makes once, when they
+// are first needed).
+int roomObjectCount(const World& world) {
+  int n = 0;
+  const std::function<void(const SceneObject&)> visit = [&](const SceneObject& o) {
+    ++n;
+    for (const auto& child : o.children()) visit(*child);
+  };
+  for (const auto& root : world.roomRoots()) visit(*root);
+  return n;
+}
+
 // The game's rooms; the demo room's types live in the program, not in the game.
 std::vector<int> playableRooms() {
   World world;
@@ -261,13 +273,13 @@ TEST_P(MonkeyTest, RandomPlayLosesNothingAndPilesNothingUp) {
   Monkey monkey(*world, seed, playableRooms());
   monkey.frames(30);
 
-  // Objects right after the monkey opens a room: from the second opening on (the first visits
-  // make the objects that are kept across rooms) never more than at the second.
+  // The room's own objects right after the monkey opens it: from the second opening on (the
+  // first may store progress that changes how the room is built) never more than at the second.
   std::map<int, std::pair<int, int>> visits;  // room: openings, objects at the second
   long i = 0;
   const auto opened = [&](int room) {
     auto& [count, baseline] = visits[room];
-    const int objects = objectCount(*world);
+    const int objects = roomObjectCount(*world);
     if (++count == 2) baseline = objects;
     if (count > 2) {
       EXPECT_LE(objects, baseline) << where(*world) << " grew by event " << i;
