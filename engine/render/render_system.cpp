@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/core/each_component.h"
 #include "engine/store/file_write.h"
 
 namespace engine {
@@ -274,8 +275,9 @@ Color RenderSystem::pixelAt(Vec2 referencePixel) {
 }
 
 void RenderSystem::lateFrame(float dt) {
-  for (auto* ps : world_.findObjectsOfType<ParticleSystem>())
-    if (ps->isActiveAndEnabled()) ps->simulate(dt);
+  forEachComponent<ParticleSystem>(world_, [dt](ParticleSystem& ps) {
+    if (ps.isActiveAndEnabled()) ps.simulate(dt);
+  });
 }
 
 void RenderSystem::draw() {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/camera.h"
+#include "engine/core/each_component.h"
 #include "engine/render/graphics.h"
 
 namespace engine {
@@ -284,20 +285,21 @@ void UiSystem::lateFrame(float /*dt*/) {
       dragScroll_.reset();
     }
   }
-  for (ScrollRect* s : world_.findObjectsOfType<ScrollRect>()) {
-    if (s->dragging_ || !s->enabled()) continue;
-    if (!s->horizontal) {
-      s->velocity_ = 0.0f;
-      continue;
+  // Scrolling moves content only, so the walk needs no list of its own.
+  forEachComponent<ScrollRect>(world_, [dt](ScrollRect& s) {
+    if (s.dragging_ || !s.enabled()) return;
+    if (!s.horizontal) {
+      s.velocity_ = 0.0f;
+      return;
     }
-    if (s->velocity_ == 0.0f) continue;
-    if (scrollBy(*s, s->velocity_ * dt)) {
-      s->velocity_ = 0.0f;  // stopped by an edge
-      continue;
+    if (s.velocity_ == 0.0f) return;
+    if (scrollBy(s, s.velocity_ * dt)) {
+      s.velocity_ = 0.0f;  // stopped by an edge
+      return;
     }
-    s->velocity_ *= std::pow(s->inertia, dt);
-    if (std::fabs(s->velocity_) < 1.0f) s->velocity_ = 0.0f;
-  }
+    s.velocity_ *= std::pow(s.inertia, dt);
+    if (std::fabs(s.velocity_) < 1.0f) s.velocity_ = 0.0f;
+  });
 }
 
 SUNNY_SYSTEM(UiSystem, UiEvents);
