@@ -156,10 +156,17 @@ Json Reading::shown(const Json& v) const {
 Address Address::parse(const Json& j) {
   Address a;
   if (j.is_array()) {
-    if (j.size() != 2 || !j[0].is_number() || !j[1].is_number())
-      throw ScriptError("a point is [x, y] in reference pixels, found " + j.dump());
+    // Far outside the 1920x1080 picture is still a point; past a million pixels it is a typo.
+    const auto coordinate = [](const Json& v) -> std::optional<float> {
+      const auto f = engine::jsonFloat(v);
+      return f && std::fabs(*f) <= 1e6f ? f : std::nullopt;
+    };
+    const auto x = j.size() == 2 ? coordinate(j[0]) : std::nullopt;
+    const auto y = j.size() == 2 ? coordinate(j[1]) : std::nullopt;
+    if (!x || !y)
+      throw ScriptError("a point is [x, y] in reference pixels, found " + engine::jsonExcerpt(j));
     a.kind_ = Kind::Point;
-    a.point_ = {j[0].get<float>(), j[1].get<float>()};
+    a.point_ = {*x, *y};
     a.text_ = j.dump();
     return a;
   }

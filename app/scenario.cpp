@@ -56,12 +56,13 @@ const Json& required(const Json& j, const char* key, const char* what) {
 
 int roomIndex(const Json& j, const World& world) {
   const engine::Rooms::Entry* e = nullptr;
-  if (j.is_number_integer())
-    e = world.rooms().find(j.get<int>());
-  else if (j.is_string())
+  if (j.is_number_integer()) {
+    if (const auto index = engine::jsonInt(j)) e = world.rooms().find(*index);
+  } else if (j.is_string()) {
     e = world.rooms().find(std::string_view(j.get_ref<const std::string&>()));
-  else
+  } else {
     throw ScriptError("a room is a name or an index, found " + j.dump());
+  }
   if (!e) throw ScriptError("no room " + j.dump() + " (rooms: " + world.rooms().names() + ")");
   return e->index;
 }
@@ -71,15 +72,11 @@ int roomIndex(const Json& j, const World& world) {
 // ---- Parsing ------------------------------------------------------------------------------------
 
 Scenario Scenario::load(const std::filesystem::path& file, const World& world) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ScriptError(file.string() + ": cannot be read");
-  std::stringstream ss;
-  ss << in.rdbuf();
   Json doc;
   try {
-    doc = Json::parse(ss.str());
-  } catch (const Json::parse_error& e) {
-    throw ScriptError(file.string() + ": not valid JSON: " + e.what());
+    doc = engine::readJsonDocument(file, {.maxBytes = 16u << 20, .maxDepth = 32});
+  } catch (const engine::JsonReadError& e) {
+    throw ScriptError(file.string() + ": " + e.what());
   }
   try {
     return parse(doc, world);
@@ -100,6 +97,8 @@ Scenario Scenario::parse(const Json& document, const World& world) {
     } catch (const ScriptError& e) {
       throw ScriptError(stepLabel(i, steps[i]) + ": " + e.what());
     } catch (const engine::FieldError& e) {
+      throw ScriptError(stepLabel(i, steps[i]) + ": " + e.what());
+    } catch (const std::exception& e) {  // whatever else a value the checks missed throws
       throw ScriptError(stepLabel(i, steps[i]) + ": " + e.what());
     }
   }

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
+#include "engine/core/json_read.h"
 #include "engine/render/graphics.h"
 
 namespace engine {
@@ -24,14 +23,10 @@ class Reader {
   explicit Reader(std::string file) : file_(std::move(file)) {}
 
   Json parse() const {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) fail("", "cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
     try {
-      return Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-      fail("", std::string("not valid JSON: ") + e.what());
+      return readJsonDocument(file_, {.maxBytes = 4u << 20, .maxDepth = 32});
+    } catch (const JsonReadError& e) {
+      fail("", e.what());
     }
   }
 
@@ -53,8 +48,9 @@ class Reader {
     return j[key];
   }
   float number(const Json& j, const std::string& path) const {
-    if (!j.is_number()) fail(path, "expected a number, found " + j.dump());
-    return j.get<float>();
+    const auto v = jsonFloat(j);
+    if (!v) fail(path, "expected a finite number, found " + jsonExcerpt(j));
+    return *v;
   }
   float time(const Json& j, const std::string& path) const {
     const float t = number(j, path);
@@ -66,8 +62,9 @@ class Reader {
     return j.get<bool>();
   }
   int integer(const Json& j, const std::string& path) const {
-    if (!j.is_number_integer()) fail(path, "expected an integer, found " + j.dump());
-    return j.get<int>();
+    const auto v = j.is_number_integer() ? jsonInt(j) : std::nullopt;
+    if (!v) fail(path, "expected an integer that fits 32 bits, found " + jsonExcerpt(j));
+    return *v;
   }
   const std::string& string(const Json& j, const std::string& path) const {
     if (!j.is_string()) fail(path, "expected a string, found " + j.dump());
@@ -192,6 +189,10 @@ AnimationClip readClip(const Reader& r, const Json& doc, const std::string& name
       if (events[i].contains("arg")) {
         e.arg = events[i]["arg"];
         if (e.arg.is_structured()) r.fail(ep + "/arg", "an argument is a number, string or bool");
+        if (e.arg.is_number_integer())
+          r.integer(e.arg, ep + "/arg");
+        else if (e.arg.is_number())
+          r.number(e.arg, ep + "/arg");
       }
       clip.events.push_back(std::move(e));
     }
@@ -215,7 +216,7 @@ AnimatorController readController(const Reader& r, const Json& doc, const std::s
       p.isBool = true;
       p.value = v.get<bool>() ? 1 : 0;
     } else if (v.is_number_integer()) {
-      p.value = v.get<int>();
+      p.value = r.integer(v, "/parameters/" + key);
     } else {
       r.fail("/parameters/" + key, "a default is true, false or an integer, found " + v.dump());
     }
@@ -376,8 +377,8 @@ void sample(const AnimationClip& clip, SceneObject& target, float t) {
 
 OpArg eventArg(const Json& j) {
   if (j.is_boolean()) return j.get<bool>();
-  if (j.is_number_integer()) return j.get<int>();
-  if (j.is_number()) return j.get<float>();
+  if (j.is_number_integer()) return jsonInt(j).value_or(0);  // checked when the clip was read
+  if (j.is_number()) return jsonFloat(j).value_or(0.0f);
   if (j.is_string()) return j.get<std::string>();
   return {};
 }

@@ -1,8 +1,12 @@
 #include "engine/core/registry.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/core/world.h"
@@ -10,6 +14,10 @@
 namespace engine {
 
 namespace {
+
+unsigned char uc(char c) {
+  return static_cast<unsigned char>(c);
+}
 
 struct Initializer {
   void (*fn)();
@@ -249,7 +257,10 @@ std::vector<std::pair<std::string, std::string>> TypeInfo::check(Component& c) c
   std::vector<std::pair<std::string, std::string>> out;
   const void* owner = self(c);
   for (const auto& f : fields)
-    if (std::string what = f.check(owner); !what.empty()) out.emplace_back(f.name, what);
+    if (std::string what = f.check(owner); !what.empty())
+      out.emplace_back(f.name, name + "." + f.name + " is " + what);
+  for (const auto& v : validators)
+    if (std::string what = v.check(c); !what.empty()) out.emplace_back(v.field, what);
   return out;
 }
 
@@ -326,29 +337,33 @@ void vecFromJson(float* v, int n, const Json& j) {
     throw FieldError("expected an array of 2 to " + std::to_string(n) + " numbers, found " +
                      j.dump());
   for (std::size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) throw FieldError("expected a number, found " + j[i].dump());
-    v[i] = j[i].get<float>();
+    const auto f = jsonFloat(j[i]);
+    if (!f) throw FieldError("expected a finite number, found " + jsonExcerpt(j[i]));
+    v[i] = *f;
   }
 }
 
 void FieldTraits<Color>::load(Color& v, const Json& j, LoadContext&) {
   if (j.is_string()) {
     const std::string s = j.get<std::string>();
-    auto hex = [&](std::size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16) / 255.0f; };
-    if (s.size() != 7 && s.size() != 9) throw FieldError("expected #rrggbb or #rrggbbaa: " + s);
-    try {
-      v = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
-    } catch (const std::exception&) {
-      throw FieldError("not a colour: " + s);
-    }
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
+        !std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(uc(c)) != 0; }))
+      throw FieldError("expected #rrggbb or #rrggbbaa, found " + jsonExcerpt(j));
+    auto hex = [&](std::size_t at) {
+      int byte = 0;
+      std::from_chars(s.data() + at, s.data() + at + 2, byte, 16);
+      return static_cast<float>(byte) / 255.0f;
+    };
+    v = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
     return;
   }
   if (!j.is_array() || j.size() < 3 || j.size() > 4)
     throw FieldError("expected [r, g, b(, a)] or \"#rrggbb\", found " + j.dump());
   float c[4] = {1, 1, 1, 1};
   for (std::size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) throw FieldError("expected a number, found " + j[i].dump());
-    c[i] = j[i].get<float>();
+    const auto n = jsonFloat(j[i]);
+    if (!n) throw FieldError("expected a finite number, found " + jsonExcerpt(j[i]));
+    c[i] = *n;
   }
   v = {c[0], c[1], c[2], c[3]};
 }
@@ -367,11 +382,24 @@ void FieldTraits<Sprite>::load(Sprite& v, const Json& j, LoadContext&) {
   v.source = s;
 }
 
+// Numbers that do not fit become the nearest that does (and text that is no number, 0): an
+// operation's argument is never undefined.
 int argAsInt(const OpArg& a) {
   if (auto* i = std::get_if<int>(&a)) return *i;
-  if (auto* f = std::get_if<float>(&a)) return static_cast<int>(*f);
+  if (auto* f = std::get_if<float>(&a)) {
+    if (!std::isfinite(*f)) return 0;
+    return static_cast<int>(std::clamp(static_cast<double>(*f), -2147483648.0, 2147483647.0));
+  }
   if (auto* b = std::get_if<bool>(&a)) return *b ? 1 : 0;
-  if (auto* s = std::get_if<std::string>(&a)) return std::atoi(s->c_str());
+  if (auto* s = std::get_if<std::string>(&a)) {
+    const char* begin = s->data();
+    while (begin != s->data() + s->size() && std::isspace(uc(*begin))) ++begin;
+    if (begin != s->data() + s->size() && *begin == '+') ++begin;
+    long long v = 0;
+    std::from_chars(begin, s->data() + s->size(), v);
+    return static_cast<int>(
+        std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  }
   return 0;
 }
 
@@ -379,7 +407,10 @@ float argAsFloat(const OpArg& a) {
   if (auto* f = std::get_if<float>(&a)) return *f;
   if (auto* i = std::get_if<int>(&a)) return static_cast<float>(*i);
   if (auto* b = std::get_if<bool>(&a)) return *b ? 1.0f : 0.0f;
-  if (auto* s = std::get_if<std::string>(&a)) return static_cast<float>(std::atof(s->c_str()));
+  if (auto* s = std::get_if<std::string>(&a)) {
+    const double v = std::strtod(s->c_str(), nullptr);
+    return std::isfinite(v) ? static_cast<float>(std::clamp(v, -3.4e38, 3.4e38)) : 0.0f;
+  }
   return 0.0f;
 }
 
@@ -409,11 +440,17 @@ OpArg argFromJson(const Json& j, ArgKind kind) {
     case ArgKind::None:
       return {};
     case ArgKind::Int:
-      if (j.is_number()) return j.get<int>();
+      if (j.is_number()) {
+        // Whole numbers of the int range; a fraction is cut off (2.9 gives 2), as numbers convert
+        // between the kinds.
+        const double v = j.get<double>();
+        if (v > -2147483649.0 && v < 2147483648.0) return static_cast<int>(v);
+        break;
+      }
       if (j.is_boolean()) return j.get<bool>() ? 1 : 0;
       break;
     case ArgKind::Float:
-      if (j.is_number()) return j.get<float>();
+      if (const auto n = jsonFloat(j)) return *n;
       break;
     case ArgKind::String:
       if (j.is_string()) return j.get<std::string>();

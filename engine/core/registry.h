@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/assets.h"
+#include "engine/core/json_read.h"
 #include "engine/core/math.h"
 #include "engine/core/op_arg.h"
 #include "engine/core/scene_object.h"
@@ -81,6 +83,13 @@ class TypeInfo {
   std::function<void*(Component&)> self;  // the component as its declared type
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
+  // Checks of a component as a whole once its room is built (a button's bindings name real
+  // operations): what is wrong, blamed on `field`, or empty.
+  struct Validator {
+    std::string field;
+    std::function<std::string(const Component&)> check;
+  };
+  std::vector<Validator> validators;
   struct PendingBase {
     std::type_index base;
     std::function<void(TypeInfo& self, const TypeInfo& base)> apply;
@@ -92,7 +101,8 @@ class TypeInfo {
   Json dump(Component& c, const DumpContext& ctx) const;
   void loadField(Component& c, std::string_view field, const Json& value, LoadContext& ctx) const;
   void copyFields(Component& dst, Component& src, const CopyContext& ctx) const;
-  // Every required field that is empty and every number out of its range, as (field, what).
+  // Every required field that is empty, every number out of its range and every failed validator,
+  // as (field, message), the message naming the type and field.
   std::vector<std::pair<std::string, std::string>> check(Component& c) const;
   Json schema() const;
 };
@@ -199,27 +209,39 @@ struct PlainTraits {
     else
       return "string";
   }
-  static Json schema() { return {{"type", schemaType()}}; }
+  static Json schema() {
+    Json out = {{"type", schemaType()}};
+    // What the field can hold: a larger number in a file is refused, not wrapped.
+    if constexpr (std::is_arithmetic_v<V> && !std::is_same_v<V, bool>) {
+      out["minimum"] = std::numeric_limits<V>::lowest();
+      out["maximum"] = std::numeric_limits<V>::max();
+    }
+    return out;
+  }
 };
 
 template <>
 struct FieldTraits<bool> : PlainTraits<bool> {};
 template <>
 struct FieldTraits<int> : PlainTraits<int> {
-  static void load(int& v, const Json& j, LoadContext& c) {
+  static void load(int& v, const Json& j, LoadContext&) {
     if (j.is_boolean()) {
       v = j.get<bool>() ? 1 : 0;
       return;
     }
-    if (!j.is_number()) throw FieldError("expected integer, found " + j.dump());
-    PlainTraits<int>::load(v, j, c);
+    const auto n = jsonInt(j);
+    if (!n)
+      throw FieldError("expected an integer from -2147483648 to 2147483647, found " +
+                       jsonExcerpt(j));
+    v = *n;
   }
 };
 template <>
 struct FieldTraits<float> : PlainTraits<float> {
-  static void load(float& v, const Json& j, LoadContext& c) {
-    if (!j.is_number()) throw FieldError("expected number, found " + j.dump());
-    PlainTraits<float>::load(v, j, c);
+  static void load(float& v, const Json& j, LoadContext&) {
+    const auto n = jsonFloat(j);
+    if (!n) throw FieldError("expected a finite number, found " + jsonExcerpt(j));
+    v = *n;
   }
 };
 template <>
@@ -238,7 +260,7 @@ struct FieldTraits<Vec2> {
   static Json dump(const Vec2& v, const DumpContext&) { return vecToJson(&v.x, 2); }
   static void load(Vec2& v, const Json& j, LoadContext&) { vecFromJson(&v.x, 2, j); }
   static void copy(Vec2& d, const Vec2& s, const CopyContext&) { d = s; }
-  static Json schema() { return {{"type", "array"}, {"items", {{"type", "number"}}}}; }
+  static Json schema() { return {{"type", "array"}, {"items", PlainTraits<float>::schema()}}; }
 };
 template <>
 struct FieldTraits<Vec3> {
@@ -302,8 +324,12 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
   static void load(E& v, const Json& j, LoadContext&) {
     const auto& info = enumInfo(typeid(E));
     if (j.is_number_integer()) {
-      v = static_cast<E>(j.get<int>());
-      return;
+      for (const auto& [n, value] : info.members) {
+        if (jsonInt(j) == value) {
+          v = static_cast<E>(value);
+          return;
+        }
+      }
     }
     if (j.is_string()) {
       for (const auto& [n, value] : info.members) {
@@ -539,6 +565,15 @@ class Describer {
     return *this;
   }
 
+  // `fn(const T&)` says what is wrong with the component once its room is built (empty: nothing),
+  // reported at `field`'s JSON path.
+  template <class F>
+  Describer& validate(std::string field, F fn) {
+    info_.validators.push_back(
+        {std::move(field), [fn](const Component& c) { return fn(static_cast<const T&>(c)); }});
+    return *this;
+  }
+
   template <class R, class C, class... A>
   Describer& op(std::string name, R (C::*fn)(A...)) {
     static_assert(sizeof...(A) <= 1, "operations take at most one argument");
@@ -598,6 +633,8 @@ class Describer {
            }
            self.fields.insert(self.fields.begin(), fields.begin(), fields.end());
            self.ops.insert(self.ops.begin(), b.ops.begin(), b.ops.end());
+           self.validators.insert(self.validators.begin(), b.validators.begin(),
+                                  b.validators.end());
          }});
     return *this;
   }

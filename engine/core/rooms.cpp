@@ -1,10 +1,9 @@
 #include "engine/core/rooms.h"
 
 #include <algorithm>
-#include <fstream>
-#include <regex>
-#include <sstream>
+#include <charconv>
 
+#include "engine/core/json_read.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -12,6 +11,10 @@ namespace engine {
 namespace {
 
 constexpr int kMaxPrefabDepth = 16;
+// Children inside children; the game's own rooms go 7 deep. Building recurses per level.
+constexpr int kMaxNesting = 64;
+// Objects in one room or prefab instance: prefabs placing each other can multiply them.
+constexpr int kMaxObjects = 100000;
 
 // Reference paths are resolved once the whole tree exists. "./A/B" (or ".") is relative to the
 // prefab the reference was written in; anything else starts at a root object of the room.
@@ -39,6 +42,8 @@ class BuildContext : public LoadContext {
   std::shared_ptr<SceneObject> scope;
   std::vector<Pending> pending;
   std::vector<Built> built;
+  int nesting = 0;
+  int objects = 0;
 
   void resolveLater(std::string path, std::function<void(SceneObject&)> assign) override {
     pending.push_back({std::move(path), scope, std::move(assign), file, jsonPath});
@@ -79,7 +84,7 @@ class BuildContext : public LoadContext {
       const auto problems = type->check(*b.component);
       if (problems.empty()) continue;
       const auto& [field, what] = problems.front();
-      std::string text = type->name + "." + field + " is " + what;
+      std::string text = what;
       if (!b.instance.empty()) text += " (the prefab is placed at " + b.instance + ")";
       throw RoomError(b.file, b.jsonPath + "/" + field, text);
     }
@@ -87,23 +92,33 @@ class BuildContext : public LoadContext {
   }
 };
 
+float readFloat(const Json& j, const std::string& file, const std::string& jp) {
+  const auto v = jsonFloat(j);
+  if (!v) throw RoomError(file, jp, "expected a finite number, found " + jsonExcerpt(j));
+  return *v;
+}
+
 Vec3 readVec3(const Json& j, Vec3 fallback, const std::string& file, const std::string& jp) {
-  if (j.is_number()) return {j.get<float>(), j.get<float>(), fallback.z};
+  if (j.is_number()) {
+    const float v = readFloat(j, file, jp);
+    return {v, v, fallback.z};
+  }
   if (!j.is_array() || j.size() < 2 || j.size() > 3)
-    throw RoomError(file, jp, "expected [x, y] or [x, y, z], found " + j.dump());
-  for (const auto& v : j)
-    if (!v.is_number()) throw RoomError(file, jp, "expected numbers, found " + j.dump());
-  return {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : fallback.z};
+    throw RoomError(file, jp, "expected [x, y] or [x, y, z], found " + jsonExcerpt(j));
+  float v[3] = {0, 0, fallback.z};
+  for (std::size_t i = 0; i < j.size(); ++i)
+    v[i] = readFloat(j[i], file, jp + "/" + std::to_string(i));
+  return {v[0], v[1], v[2]};
 }
 
 Vec2 readVec2(const Json& j, const std::string& file, const std::string& jp) {
-  if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
-    throw RoomError(file, jp, "expected [x, y], found " + j.dump());
-  return {j[0].get<float>(), j[1].get<float>()};
+  if (!j.is_array() || j.size() != 2)
+    throw RoomError(file, jp, "expected [x, y], found " + jsonExcerpt(j));
+  return {readFloat(j[0], file, jp + "/0"), readFloat(j[1], file, jp + "/1")};
 }
 
 std::string readString(const Json& j, const std::string& file, const std::string& jp) {
-  if (!j.is_string()) throw RoomError(file, jp, "expected a string, found " + j.dump());
+  if (!j.is_string()) throw RoomError(file, jp, "expected a string, found " + jsonExcerpt(j));
   return j.get<std::string>();
 }
 
@@ -123,6 +138,8 @@ class ObjectBuilder {
   void fill(SceneObject& o, const Json& d, const std::string& jp, int depth) {
     const std::string& file = ctx_.file;
     if (!d.is_object()) throw RoomError(file, jp, "expected an object description");
+    if (++ctx_.objects > kMaxObjects)
+      throw RoomError(file, jp, "more than " + std::to_string(kMaxObjects) + " objects");
     if (auto it = d.find("prefab"); it != d.end()) {
       if (depth >= kMaxPrefabDepth) throw RoomError(file, jp + "/prefab", "prefabs nest too deep");
       const std::string path = readString(*it, file, jp + "/prefab");
@@ -167,8 +184,8 @@ class ObjectBuilder {
       } else if (key == "position") {
         o.transform.localPosition = readVec3(value, {}, file, kp);
       } else if (key == "rotation") {
-        o.transform.localEulerAngles =
-            value.is_number() ? Vec3{0, 0, value.get<float>()} : readVec3(value, {}, file, kp);
+        o.transform.localEulerAngles = value.is_number() ? Vec3{0, 0, readFloat(value, file, kp)}
+                                                         : readVec3(value, {}, file, kp);
       } else if (key == "scale") {
         o.transform.localScale = readVec3(value, {1, 1, 1}, file, kp);
       } else if (key == "size") {
@@ -181,11 +198,15 @@ class ObjectBuilder {
           addComponent(o, value[i], kp + "/" + std::to_string(i));
       } else if (key == "children") {
         if (!value.is_array()) throw RoomError(file, kp, "expected an array of objects");
+        if (ctx_.nesting >= kMaxNesting)
+          throw RoomError(file, kp, "children nest deeper than " + std::to_string(kMaxNesting));
+        ++ctx_.nesting;
         for (std::size_t i = 0; i < value.size(); ++i) {
           auto child = std::make_shared<SceneObject>();
           child->setParent(&o, false);
           fill(*child, value[i], kp + "/" + std::to_string(i), depth);
         }
+        --ctx_.nesting;
       } else if (key == "set" && instance) {
         applyOverrides(o, value, kp);
       } else {
@@ -254,7 +275,10 @@ class ObjectBuilder {
       if (dot == std::string::npos) throw RoomError(file, kp, "expected Type.field after ':'");
       const std::string typeName = prop.substr(0, dot);
       Component* c = target->getComponent(typeName);
-      if (!c) throw RoomError(file, kp, "'" + target->path() + "' has no " + typeName);
+      // Named from the instance: the objects above it may not have their names yet.
+      if (!c)
+        throw RoomError(
+            file, kp, "'" + (path.empty() ? o.name : o.name + "/" + path) + "' has no " + typeName);
       loadField(*c->typeInfo(), *c, prop.substr(dot + 1), value, kp);
     }
   }
@@ -277,15 +301,38 @@ void Rooms::scan() {
   const auto dir = contentDir_ / "rooms";
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) return;
-  static const std::regex pattern(R"(^(\d+)-(.+)\.json$)");
   for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-    std::smatch m;
     const std::string fname = e.path().filename().string();
-    if (!std::regex_match(fname, m, pattern)) continue;
-    catalogue_.push_back({std::stoi(m[1].str()), e.path().stem().string(), e.path()});
+    // <index>-<Name>.json
+    const auto dash = fname.find('-');
+    if (dash == 0 || dash == std::string::npos || !fname.ends_with(".json") ||
+        fname.size() <= dash + 1 + 5 ||
+        !std::all_of(fname.begin(), fname.begin() + static_cast<std::ptrdiff_t>(dash),
+                     [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    int index = 0;
+    const auto [end, err] = std::from_chars(fname.data(), fname.data() + dash, index);
+    if (err != std::errc() || end != fname.data() + dash) {
+      world_.log().error("room file " + e.path().string() + " not used: its index does not fit");
+      continue;
+    }
+    catalogue_.push_back({index, e.path().stem().string(), e.path()});
   }
-  std::sort(catalogue_.begin(), catalogue_.end(),
-            [](const Entry& a, const Entry& b) { return a.index < b.index; });
+  // Sorted by index, then name, so that which of two rooms with one index is refused never
+  // depends on the order the folder lists them in.
+  std::sort(catalogue_.begin(), catalogue_.end(), [](const Entry& a, const Entry& b) {
+    return a.index != b.index ? a.index < b.index : a.name < b.name;
+  });
+  for (std::size_t i = 1; i < catalogue_.size();) {
+    if (catalogue_[i].index != catalogue_[i - 1].index) {
+      ++i;
+      continue;
+    }
+    world_.log().error("room file " + catalogue_[i].file.string() + " not used: room " +
+                       std::to_string(catalogue_[i].index) + " is " +
+                       catalogue_[i - 1].file.string());
+    catalogue_.erase(catalogue_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
 }
 
 const Rooms::Entry* Rooms::find(int index) const {
@@ -341,8 +388,10 @@ bool Rooms::openNow(int index) {
     return switchTo(index, buildRoom(readJson(e->file), e->file.string()));
   } catch (const RoomError& err) {
     world_.log().error(std::string("room not opened: ") + err.what());
-    return false;
+  } catch (const std::exception& err) {  // anything the parser or a field throws unchecked
+    world_.log().error("room not opened: " + e->file.string() + ": " + err.what());
   }
+  return false;
 }
 
 std::shared_ptr<RoomLoad> Rooms::loadAsync(int index) {
@@ -373,14 +422,10 @@ std::shared_ptr<AsyncOperation> Rooms::unloadUnusedAssets() {
 }
 
 Json Rooms::readJson(const std::filesystem::path& file) const {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw RoomError(file.string(), "", "cannot be read");
-  std::stringstream ss;
-  ss << in.rdbuf();
   try {
-    return Json::parse(ss.str());
-  } catch (const Json::parse_error& e) {
-    throw RoomError(file.string(), "", std::string("not valid JSON: ") + e.what());
+    return readJsonDocument(file);
+  } catch (const JsonReadError& e) {
+    throw RoomError(file.string(), "", e.what());
   }
 }
 
@@ -435,7 +480,7 @@ SceneObject* Rooms::instantiatePrefab(const std::string& path, SceneObject* pare
       throw RoomError(path, "", "prefab path must stay inside content/prefabs");
     auto o = buildObject(Json{{"prefab", path}}, "(instantiate)", "");
     return &world_.adopt(o, parent);
-  } catch (const RoomError& e) {
+  } catch (const std::exception& e) {
     world_.log().error(std::string("prefab not built: ") + e.what());
     return nullptr;
   }
@@ -467,6 +512,9 @@ void Rooms::advanceLoads() {
       }
     } catch (const RoomError& err) {
       world_.log().error(std::string("room not loaded: ") + err.what());
+      load->failed_ = true;
+    } catch (const std::exception& err) {
+      world_.log().error("room not loaded: " + e->file.string() + ": " + err.what());
       load->failed_ = true;
     }
   }

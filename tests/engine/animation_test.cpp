@@ -308,6 +308,18 @@ TEST_F(Animating, BadFilesAreReportedWithFileAndPath) {
           "transitions": [{"from": "any", "to": "A", "when": [{"param": "N", "equals": true}]}]})",
        "/transitions/0/when/0/equals: expected an integer"},
       {"k4.controller.json", R"({"states": {"A": {}}})", "/default: missing"},
+      // Numbers and nesting no clip has: refused, never wrapped or fatal.
+      {"c7.json", R"({"duration": 1e400})", "/: not valid JSON"},
+      {"c8.json", R"({"tracks": [{"property": "alpha", "keys": [{"time": 0, "value": 1e39}]}]})",
+       "/tracks/0/keys/0/value: expected a finite number"},
+      {"c9.json", R"({"events": [{"time": 0, "op": "Hit", "arg": 99999999999}]})",
+       "/events/0/arg: expected an integer that fits 32 bits"},
+      {"c10.json",
+       R"({"comment": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})",
+       "/: nested deeper than 32 levels"},
+      {"k5.controller.json", R"({"parameters": {"N": 99999999999}, "default": "A",
+          "states": {"A": {}}})",
+       "/parameters/N: expected an integer that fits 32 bits"},
   };
   for (const auto& c : cases) content.write(std::string("anims/") + c.file, c.text);
   open();

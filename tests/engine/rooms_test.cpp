@@ -34,6 +34,7 @@ class Props : public Component {
   std::vector<Slot> slots;
   int started = 0;
   void start() override { ++started; }
+  void grow(int by) { count += by; }
 };
 
 SUNNY_REGISTER(Props) {
@@ -52,7 +53,8 @@ SUNNY_REGISTER(Props) {
       .field("target", &Props::target)
       .field("peer", &Props::peer)
       .field("points", &Props::points)
-      .field("slots", &Props::slots);
+      .field("slots", &Props::slots)
+      .op("Grow", &Props::grow);
 }
 
 constexpr const char* kStartRoom = R"({"objects": [
@@ -210,7 +212,7 @@ TEST_F(RoomFiles, MalformedRoomFilesNameFilePathAndProblem) {
       {R"({"objects": [{"components": [{"type": "Props", "cont": 1}]}]})",
        "/objects/0/components/0/cont: unknown field 'cont' of Props"},
       {R"({"objects": [{"components": [{"type": "Props", "count": "three"}]}]})",
-       "/objects/0/components/0/count: expected integer"},
+       "/objects/0/components/0/count: expected an integer"},
       {R"({"objects": [{"components": [{"type": "Props", "target": "Missing/Thing"}]}]})",
        "reference 'Missing/Thing' leads nowhere"},
       {R"({"objects": [{"components": [{"type": "Props", "mood": "Grumpy"}]}]})",
@@ -233,6 +235,91 @@ TEST_F(RoomFiles, MalformedRoomFilesNameFilePathAndProblem) {
     EXPECT_EQ(world.rooms().activeIndex(), 0) << "the game stays in the room it had";
     EXPECT_NE(world.findPath("Keeper"), nullptr);
   }
+}
+
+// Files made to break the reader: each is refused with its file, place and reason, and the game
+// stays in the room it had.
+TEST_F(RoomFiles, HostileRoomFilesAreRefusedAndTheGameCarriesOn) {
+  const auto nested = [](int depth, const std::string& open, const std::string& close) {
+    std::string out;
+    for (int i = 0; i < depth; ++i) out += open;
+    for (int i = 0; i < depth; ++i) out += close;
+    return out;
+  };
+  const auto button = [](const std::string& binding) {
+    return R"({"objects": [{"name": "Keeper", "components": [{"type": "Props"}]},
+        {"name": "B", "components": [{"type": "Button", "onClick": [)" +
+           binding + "]}]}]}";
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"({"objects": [{"position": [1e400, 0]}]})", "/: not valid JSON"},
+      {R"({"objects": [{"position": [1e39, 0]}]})",
+       "/objects/0/position/0: expected a finite number, found 1e+39"},
+      {R"({"objects": [{"rotation": -1e300}]})", "/objects/0/rotation: expected a finite number"},
+      {"{\"objects\": [" + nested(10000, R"({"children": [)", "]}") + "]}",
+       "/: nested deeper than 64 levels"},
+      {"{\"objects\": [{\"comment\": " + nested(100000, "[", "]") + "}]}",
+       "nested deeper than 64 levels"},
+      {R"({"objects": [{"components": [{"type": "Props", "count": 1e20}]}]})",
+       "/objects/0/components/0/count: expected an integer from -2147483648 to 2147483647, found "
+       "1e+20"},
+      {R"({"objects": [{"components": [{"type": "Props", "count": 99999999999}]}]})",
+       "found 99999999999"},
+      {R"({"objects": [{"components": [{"type": "Props", "count": 2.5}]}]})", "found 2.5"},
+      {R"({"objects": [{"components": [{"type": "Props", "speed": 1e39}]}]})",
+       "/objects/0/components/0/speed: expected a finite number"},
+      {R"({"objects": [{"components": [{"type": "Props", "point": [0, 1e39]}]}]})",
+       "/objects/0/components/0/point: expected a finite number"},
+      {R"({"objects": [{"components": [{"type": "Props", "tint": "#ff00zz"}]}]})",
+       "expected #rrggbb or #rrggbbaa"},
+      {R"({"objects": [{"components": [{"type": "Props", "mood": 7}]}]})", "not a member of Mood"},
+      // A button's bindings are checked once the room is built, not at the first tap.
+      {button(R"({"target": "Keeper", "component": "Ghost", "op": "Grow"})"),
+       "/objects/1/components/0/onClick: Button.onClick[0] names the unknown component 'Ghost'"},
+      {button(R"({"target": "Keeper", "component": "Props", "op": "Shrink"})"),
+       "Button.onClick[0] Props has no operation 'Shrink'"},
+      {button(R"({"target": "Keeper", "op": "Shrink"})"),
+       "Button.onClick[0] no component of 'Keeper' has the operation 'Shrink'"},
+      {button(R"({"target": "Keeper", "component": "Button", "op": "click"})"),
+       "Button.onClick[0] 'Keeper' has no Button"},
+      {button(R"({"target": "Keeper", "component": "Props", "op": "Grow", "arg": "lots"})"),
+       "Button.onClick[0] argument \"lots\" does not fit"},
+      // Overrides name the object from the instance: the objects above it have no names yet.
+      {R"({"objects": [{"name": "Shelf", "children": [{"prefab": "toy.json",
+          "set": {"Face:Props.count": 1}}]}]})",
+       "/objects/0/children/0/set/Face:Props.count: 'Toy/Face' has no Props"},
+  };
+  for (const auto& [text, expected] : cases) {
+    content.write("rooms/5-Bad.json", text);
+    World world(content.options());
+    ASSERT_TRUE(world.rooms().openNow(0));
+    EXPECT_FALSE(world.rooms().openNow(5)) << text.substr(0, 200);
+    const std::string line = world.log().lastError();
+    EXPECT_NE(line.find("5-Bad.json"), std::string::npos) << line;
+    EXPECT_NE(line.find(expected), std::string::npos) << line;
+    EXPECT_EQ(world.rooms().activeIndex(), 0);
+  }
+  // And the same bindings, written right, pass.
+  content.write("rooms/6-Good.json",
+                button(R"({"target": "Keeper", "component": "Props", "op": "Grow", "arg": 2},
+                          {"target": "Keeper", "op": "Grow", "arg": 1.5})"));
+  World world(content.options());
+  EXPECT_TRUE(world.rooms().openNow(6)) << world.log().lastError();
+}
+
+TEST_F(RoomFiles, RoomIndicesThatDoNotFitOrRepeatAreRefused) {
+  content.write("rooms/99999999999-Big.json", R"({"objects": []})");
+  content.write("rooms/1-Again.json", R"({"objects": [{"name": "Again"}]})");
+  content.write("rooms/007-Agent.json", R"({"objects": []})");
+  World world(content.options());
+  EXPECT_EQ(world.rooms().find("Big"), nullptr);
+  EXPECT_TRUE(world.log().contains("99999999999-Big.json not used: its index does not fit"));
+  // Two rooms 1: the first by name is kept, the other refused with both files named.
+  EXPECT_EQ(world.rooms().find(1)->name, "1-Again");
+  EXPECT_EQ(world.rooms().find("Next"), nullptr);
+  EXPECT_TRUE(world.log().contains("1-Next.json not used: room 1 is "));
+  EXPECT_EQ(world.rooms().find(7)->name, "007-Agent");
+  EXPECT_TRUE(world.rooms().openNow(0));
 }
 
 TEST_F(RoomFiles, ABrokenBackgroundLoadFailsWithoutChangingTheRoom) {
