@@ -18,6 +18,38 @@ OpArg bindingArg(World& world, const Json& arg, ArgKind kind) {
 
 }  // namespace
 
+std::string bindingProblem(const Binding& binding) {
+  if (binding.op.empty()) return "names no operation";
+  const SceneObject* target = binding.target.get();
+  if (binding.component.empty()) {
+    if (!target) return {};
+    for (const auto& c : target->components())
+      if (const TypeInfo* t = c->typeInfo(); t && t->op(binding.op)) return {};
+    return "no component of '" + target->path() + "' has the operation '" + binding.op + "'";
+  }
+  const TypeInfo* type = Registry::instance().find(binding.component);
+  if (!type) return "names the unknown component '" + binding.component + "'";
+  const OpInfo* op = type->op(binding.op);
+  if (!op) return binding.component + " has no operation '" + binding.op + "'";
+  if (target && !target->getComponent(binding.component))
+    return "'" + target->path() + "' has no " + binding.component;
+  if (op->arg != ArgKind::Object) {
+    try {
+      argFromJson(binding.arg, op->arg);
+    } catch (const FieldError& e) {
+      return e.what();
+    }
+  }
+  return {};
+}
+
+std::string bindingsProblem(std::string_view where, const std::vector<Binding>& bindings) {
+  for (std::size_t i = 0; i < bindings.size(); ++i)
+    if (std::string what = bindingProblem(bindings[i]); !what.empty())
+      return std::string(where) + "[" + std::to_string(i) + "] " + what;
+  return {};
+}
+
 void callBinding(World& world, const Binding& binding, std::string_view caller) {
   SceneObject* target = binding.target.get();
   if (!target) {
@@ -70,6 +102,8 @@ SUNNY_REGISTER(Button) {
       .field("pressedColor", &Button::pressedColor)
       .field("disabledColor", &Button::disabledColor)
       .field("onClick", &Button::onClick)
+      .validate("onClick",
+                [](const Button& b) { return bindingsProblem("Button.onClick", b.onClick); })
       .field("clickSound", &Button::clickSound)
       .op("click", &Button::click);
   describe<ScrollRect>("ScrollRect")

@@ -138,6 +138,9 @@ SUNNY_REGISTER(ParentalGate) {
   describe<GatedAction>("GatedAction")
       .field("purpose", &GatedAction::purpose)
       .field("onPass", &GatedAction::onPass)
+      .validate(
+          "onPass",
+          [](const GatedAction& a) { return bindingsProblem("GatedAction.onPass", a.onPass); })
       .op("Ask", &GatedAction::Ask);
 }
 

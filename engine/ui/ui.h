@@ -121,5 +121,10 @@ class UiSystem : public System {
 // Errors (no target, unknown component or operation, an argument that does not fit, a failure)
 // are reported as Registry::call does, in the name of `caller`, and the game carries on.
 void callBinding(World& world, const Binding& binding, std::string_view caller = "binding");
+// What would make the binding fail at every call (no such component type or operation, a target
+// without them, an argument that does not fit), checked when its room is built; empty when none.
+std::string bindingProblem(const Binding& binding);
+// The first problem of a list, as "<where>[i] <problem>"; empty when there is none.
+std::string bindingsProblem(std::string_view where, const std::vector<Binding>& bindings);
 
 }  // namespace engine
