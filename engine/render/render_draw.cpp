@@ -4,12 +4,16 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace engine {
 
 namespace {
 constexpr std::uint64_t kSweepFrames = 600;  // textures idle this long go by themselves
 constexpr float kPi = 3.14159265358979f;
+// Boxes larger than this many output sizes are cut to what shows before drawing.
+constexpr float kClipFactor = 4.0f;
 }  // namespace
 
 void RenderSystem::Impl::tint(SDL_Texture* t, Color c) {
@@ -30,9 +34,11 @@ void RenderSystem::Impl::drawBox(SDL_Texture* texture, const SDL_Rect* src, cons
                                  const LocalBox& b, Color color, bool flipX, const View& view,
                                  const SceneObject* owner, bool opaque) {
   if (color.a <= 0.0f) return;
-  const Vec2 size = pixelSize(m, b, view);
-  if (size.x < 0.25f || size.y < 0.25f) return;
-  const Vec2 centre = view.toOutput(m.apply({(b.x0 + b.x1) / 2.0f, (b.y0 + b.y1) / 2.0f}));
+  Vec2 size = pixelSize(m, b, view);
+  if (!(size.x >= 0.25f && size.y >= 0.25f)) return;  // also NaN
+  Vec2 centre = view.toOutput(m.apply({(b.x0 + b.x1) / 2.0f, (b.y0 + b.y1) / 2.0f}));
+  if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(size.x + size.y))
+    return;
   int outW = 0, outH = 0;
   outputSize(outW, outH);
   const float reach = (size.x + size.y) / 2.0f;  // cull what is wholly off the picture
@@ -46,6 +52,15 @@ void RenderSystem::Impl::drawBox(SDL_Texture* texture, const SDL_Rect* src, cons
   }
   const float degrees = std::atan2(-axis.y, axis.x) * 180.0f / kPi;
   const bool turned = std::fabs(degrees) > 0.01f;
+  SDL_Rect cut{};
+  if (std::max(size.x, size.y) > kClipFactor * static_cast<float>(std::max(outW, outH))) {
+    // Far larger than the picture (a rect of [880, -2147483649]): only the part that can show is
+    // drawn, so the renderer never scales a texture to billions of pixels.
+    if (!cutToOutput(texture ? texture : white.get(), src, degrees, flipX, outW, outH, size, centre,
+                     cut))
+      return;
+    src = &cut;
+  }
   const SDL_FRect dst{centre.x - size.x / 2.0f, centre.y - size.y / 2.0f, size.x, size.y};
   if (signing) {
     mix(reinterpret_cast<std::uintptr_t>(texture));
@@ -95,6 +110,40 @@ void RenderSystem::Impl::drawBox(SDL_Texture* texture, const SDL_Rect* src, cons
       SDL_RenderCopyExF(renderer.get(), t, src, &dst, degrees, nullptr,
                         flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
   }
+}
+
+// Narrows a box of `size` output pixels at `centre`, turned clockwise by `degrees`, to the part
+// within the circle around the output, and `cut` to the part of the texture (or of `src`) that it
+// shows. False when nothing of it shows.
+bool RenderSystem::Impl::cutToOutput(SDL_Texture* t, const SDL_Rect* src, float degrees, bool flipX,
+                                     int outW, int outH, Vec2& size, Vec2& centre, SDL_Rect& cut) {
+  int tw = 1, th = 1;
+  if (t) SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+  const SDL_Rect whole = src ? *src : SDL_Rect{0, 0, tw, th};
+  const float rad = degrees * kPi / 180.0f, c = std::cos(rad), s = std::sin(rad);
+  // The output's centre in the box's own frame, and a square around the circle holding it.
+  const Vec2 d{static_cast<float>(outW) / 2.0f - centre.x,
+               static_cast<float>(outH) / 2.0f - centre.y};
+  const float lx = d.x * c + d.y * s, ly = -d.x * s + d.y * c;
+  const float r = std::hypot(static_cast<float>(outW), static_cast<float>(outH)) / 2.0f + 2.0f;
+  const float x0 = std::max(-size.x / 2.0f, lx - r), x1 = std::min(size.x / 2.0f, lx + r);
+  const float y0 = std::max(-size.y / 2.0f, ly - r), y1 = std::min(size.y / 2.0f, ly + r);
+  if (!(x0 < x1 && y0 < y1)) return false;
+  float u0 = (x0 + size.x / 2.0f) / size.x, u1 = (x1 + size.x / 2.0f) / size.x;
+  if (flipX) std::tie(u0, u1) = std::pair(1.0f - u1, 1.0f - u0);
+  const float v0 = (y0 + size.y / 2.0f) / size.y, v1 = (y1 + size.y / 2.0f) / size.y;
+  const auto texels = [](float from, float to, int start, int length, int& at, int& count) {
+    const int first = std::clamp(static_cast<int>(std::floor(from * length)), 0, length - 1);
+    const int last = std::clamp(static_cast<int>(std::ceil(to * length)), first + 1, length);
+    at = start + first;
+    count = last - first;
+  };
+  texels(u0, u1, whole.x, std::max(1, whole.w), cut.x, cut.w);
+  texels(v0, v1, whole.y, std::max(1, whole.h), cut.y, cut.h);
+  const float mx = (x0 + x1) / 2.0f, my = (y0 + y1) / 2.0f;
+  centre = {centre.x + mx * c - my * s, centre.y + mx * s + my * c};
+  size = {x1 - x0, y1 - y0};
+  return true;
 }
 
 // Draws `t` turned through a cached, already turned copy; false when it cannot (then the caller
@@ -206,11 +255,13 @@ void RenderSystem::Impl::drawText(const Text& text, const View& view) {
   const float unitX = m.applyVector({1.0f, 0.0f}).length() * ppu;  // pixels per local unit
   const float unitY = m.applyVector({0.0f, 1.0f}).length() * ppu;
   if (unitX <= 0.0f || unitY <= 0.0f) return;
-  const int pixels = static_cast<int>(std::lround(text.fontSize * unitY));
-  if (pixels < 2) return;
+  const float fontPixels = text.fontSize * unitY;
+  if (!(fontPixels >= 1.5f)) return;
+  const int pixels = static_cast<int>(std::lround(std::min(fontPixels, 600.0f)));
   const LocalBox rect = rectBox(o);
-  const int wrap = static_cast<int>(std::max(0.0f, rect.width() * unitX));
-  const auto r = texts.render(text.text, std::min(pixels, 600), text.bold, wrap, text.align);
+  const float wrapPixels = rect.width() * unitX;
+  const int wrap = wrapPixels > 0.0f ? static_cast<int>(std::min(wrapPixels, 16384.0f)) : 0;
+  const auto r = texts.render(text.text, pixels, text.bold, wrap, text.align);
   if (!r.texture) return;
   const float w = static_cast<float>(r.width) / unitX, h = static_cast<float>(r.height) / unitY;
   float x0 = (rect.x0 + rect.x1 - w) / 2.0f;
@@ -275,6 +326,9 @@ bool RenderSystem::Impl::pushMask(const SceneObject& o, const View& view) {
     y0 = std::min(y0, p.y);
     y1 = std::max(y1, p.y);
   }
+  // Held within ints (a mask of absurd size covers the whole picture all the same).
+  const auto held = [](float v) { return std::isfinite(v) ? std::clamp(v, -1e8f, 1e8f) : 0.0f; };
+  x0 = held(x0), x1 = held(x1), y0 = held(y0), y1 = held(y1);
   const SDL_Rect mask{static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
                       static_cast<int>(std::lround(x1 - x0)),
                       static_cast<int>(std::lround(y1 - y0))};

@@ -127,6 +127,8 @@ struct RenderSystem::Impl {
 
   // Draws `t` turned through a cached, already turned copy; false when it cannot (then the caller
   // turns it on the fly).
+  bool cutToOutput(SDL_Texture* t, const SDL_Rect* src, float degrees, bool flipX, int outW,
+                   int outH, Vec2& size, Vec2& centre, SDL_Rect& cut);
   bool drawTurnedCopy(SDL_Texture* t, Vec2 size, Vec2 centre, float degrees, bool flipX,
                       Color color);
 

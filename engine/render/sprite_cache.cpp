@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +33,56 @@ Uint32 firstCodePoint(std::string_view s) {
   Uint32 cp = c & (0x3F >> extra);
   for (int i = 1; i <= extra; ++i) cp = (cp << 6) | (b(static_cast<std::size_t>(i)) & 0x3F);
   return cp;
+}
+
+constexpr int kMaxRasterSide = 16384;
+constexpr std::uintmax_t kMaxSvgBytes = 16u << 20;
+
+struct PixelSize {
+  long x = 0;
+  long y = 0;
+};
+
+// The size a PNG or JPEG header declares, read before the decoder allocates for it; the stream is
+// left where it was.
+std::optional<PixelSize> rasterDeclaredSize(SDL_RWops* rw) {
+  const Sint64 start = SDL_RWtell(rw);
+  const auto byteAt = [&](Sint64 at) -> int {
+    unsigned char b = 0;
+    if (SDL_RWseek(rw, start + at, RW_SEEK_SET) < 0 || SDL_RWread(rw, &b, 1, 1) != 1) return -1;
+    return b;
+  };
+  const auto be16 = [&](Sint64 at) -> long {
+    const int hi = byteAt(at), lo = byteAt(at + 1);
+    return hi < 0 || lo < 0 ? -1 : hi * 256L + lo;
+  };
+  std::optional<PixelSize> out;
+  if (byteAt(0) == 0x89 && byteAt(1) == 'P') {
+    // Signature (8), chunk length (4), "IHDR" (4), width (4), height (4), both big-endian.
+    const long w = be16(16) * 65536L + be16(18), h = be16(20) * 65536L + be16(22);
+    if (be16(16) >= 0 && be16(18) >= 0 && be16(20) >= 0 && be16(22) >= 0) out = PixelSize{w, h};
+  } else if (byteAt(0) == 0xFF && byteAt(1) == 0xD8) {
+    // Markers up to the frame header (SOF0..SOF15 but DHT, JPG and DAC), which holds the size.
+    Sint64 at = 2;
+    for (int markers = 0; markers < 1000; ++markers) {
+      if (byteAt(at) != 0xFF) break;
+      const int marker = byteAt(at + 1);
+      if (marker == 0xFF) {  // fill byte
+        ++at;
+        continue;
+      }
+      const long length = be16(at + 2);
+      if (marker < 0 || length < 2) break;
+      if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+        const long h = be16(at + 5), w = be16(at + 7);
+        if (h >= 0 && w >= 0) out = PixelSize{w, h};
+        break;
+      }
+      at += 2 + length;
+    }
+  }
+  SDL_RWseek(rw, start, RW_SEEK_SET);
+  return out;
 }
 
 std::string sdlError() {
@@ -88,34 +140,88 @@ std::optional<std::string> svgRootTag(std::string_view document) {
   return std::string(document.substr(start, end - start));
 }
 
+namespace {
+
+// A picture's own size beyond this is a broken file, not a drawing.
+constexpr float kMaxSvgSide = 16384.0f;
+
+bool isXmlSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The quoted value of attribute `name` in a start tag (name, '=', a value in ' or "), if any.
+std::optional<std::string_view> tagAttribute(std::string_view tag, std::string_view name) {
+  for (auto at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+    if (at == 0 || !isXmlSpace(tag[at - 1])) continue;  // "stroke-width" is not "width"
+    auto i = at + name.size();
+    while (i < tag.size() && isXmlSpace(tag[i])) ++i;
+    if (i >= tag.size() || tag[i] != '=') continue;
+    ++i;
+    while (i < tag.size() && isXmlSpace(tag[i])) ++i;
+    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
+    const auto end = tag.find(tag[i], i + 1);
+    if (end == std::string_view::npos) return std::nullopt;
+    return tag.substr(i + 1, end - i - 1);
+  }
+  return std::nullopt;
+}
+
+// A finite number at the start of `text` (after spaces), which is then advanced past it.
+std::optional<float> leadingNumber(std::string_view& text) {
+  while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) ||
+                        text.front() == '-' || text.front() == '.'))
+    return std::nullopt;  // from_chars would also take "inf" and "nan"
+  float v = 0.0f;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || !std::isfinite(v)) return std::nullopt;  // out of range, or no number
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  return v;
+}
+
+bool usableSide(float v) {
+  return v > 0.0f && v <= kMaxSvgSide;
+}
+
+// A length in pixels (96 to the inch, as the rasteriser counts): a number with an absolute unit.
+std::optional<float> svgLength(std::string_view text) {
+  const auto v = leadingNumber(text);
+  if (!v) return std::nullopt;
+  while (!text.empty() && isXmlSpace(text.back())) text.remove_suffix(1);
+  static const std::pair<std::string_view, float> units[] = {{"", 1.0f},
+                                                             {"px", 1.0f},
+                                                             {"in", 96.0f},
+                                                             {"cm", 96.0f / 2.54f},
+                                                             {"mm", 96.0f / 25.4f},
+                                                             {"pt", 96.0f / 72.0f},
+                                                             {"pc", 16.0f}};
+  for (const auto& [unit, pixels] : units)
+    if (text == unit && usableSide(*v * pixels)) return *v * pixels;
+  return std::nullopt;  // a relative unit (em, %) or a size no picture has
+}
+
+}  // namespace
+
 std::optional<Vec2> svgDeclaredSize(std::string_view document) {
   const auto root = svgRootTag(document);
   if (!root) return std::nullopt;
-  const std::string& tag = *root;
-  const auto attribute = [&](const char* name) -> std::optional<std::string> {
-    const std::regex re(std::string(R"(\s)") + name + R"rx(\s*=\s*["']([^"']*)["'])rx");
-    std::smatch m;
-    if (!std::regex_search(tag, m, re)) return std::nullopt;
-    return m[1].str();
-  };
-  const auto length = [](const std::string& v) -> std::optional<float> {
-    static const std::regex re(R"(\s*([0-9]*\.?[0-9]+)\s*(px)?\s*)");
-    std::smatch m;
-    if (!std::regex_match(v, m, re)) return std::nullopt;  // other units: let the parser decide
-    return std::stof(m[1].str());
-  };
-  const auto w = attribute("width"), h = attribute("height");
+  const std::string_view tag = *root;
+  const auto w = tagAttribute(tag, "width"), h = tagAttribute(tag, "height");
   if (w && h) {
-    const auto fw = length(*w), fh = length(*h);
-    if (fw && fh && *fw > 0.0f && *fh > 0.0f) return Vec2{*fw, *fh};
-    return std::nullopt;
+    const auto fw = svgLength(*w), fh = svgLength(*h);
+    if (fw && fh) return Vec2{*fw, *fh};
   }
-  if (const auto box = attribute("viewBox")) {
-    std::string text = *box;
-    std::replace(text.begin(), text.end(), ',', ' ');
-    std::istringstream in(text);
-    float x = 0, y = 0, bw = 0, bh = 0;
-    if (in >> x >> y >> bw >> bh && bw > 0.0f && bh > 0.0f) return Vec2{bw, bh};
+  if (auto box = tagAttribute(tag, "viewBox")) {
+    float v[4] = {};
+    for (float& n : v) {
+      while (!box->empty() && (isXmlSpace(box->front()) || box->front() == ','))
+        box->remove_prefix(1);
+      const auto parsed = leadingNumber(*box);
+      if (!parsed) return std::nullopt;
+      n = *parsed;
+    }
+    if (usableSide(v[2]) && usableSide(v[3])) return Vec2{v[2], v[3]};
   }
   return std::nullopt;
 }
@@ -166,33 +272,33 @@ SpriteCache::Source& SpriteCache::load(const std::string& source) {
   s.parsed = *parsed;
   if (s.parsed.kind == SpriteSource::Kind::Svg) {
     const auto file = spritesDir_ / s.parsed.value;
+    std::error_code ec;
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    if (!in || !std::filesystem::is_regular_file(file, ec)) {
       fail(s, source, "cannot read " + file.string());
+      return s;
+    }
+    if (const auto bytes = std::filesystem::file_size(file, ec); ec || bytes > kMaxSvgBytes) {
+      fail(s, source,
+           file.string() + " is larger than " + std::to_string(kMaxSvgBytes >> 20) + " MiB");
       return s;
     }
     std::ostringstream text;
     text << in.rdbuf();
     s.document = text.str();
-    const auto root = svgRootTag(s.document);
-    if (auto size = svgDeclaredSize(s.document)) {
-      s.size = *size;
-    } else if (!root || root->find("width") == std::string::npos) {
-      // Checked here: the rasteriser leaks what it parsed when it finds no size.
+    // The rasteriser is given only documents whose size is known and sane: it leaks what it
+    // parsed when it finds no size, and allocates whatever size a file declares.
+    const auto size = svgDeclaredSize(s.document);
+    if (!size) {
       fail(s, source,
-           "not a readable SVG (" + file.string() +
-               "): " + (root ? "the <svg> element declares no size" : "no <svg> element"));
+           "not a readable SVG (" + file.string() + "): " +
+               (svgRootTag(s.document)
+                    ? "the <svg> element declares no usable size (width and height in px, in, "
+                      "cm, mm, pt or pc, or a viewBox; each side above 0 and at most 16384)"
+                    : "no <svg> element"));
       return s;
-    } else {
-      // A size in other units than pixels: the rasteriser's own idea of the native size.
-      sdl::RwPtr rw(SDL_RWFromConstMem(s.document.data(), static_cast<int>(s.document.size())));
-      sdl::SurfacePtr probe(rw ? IMG_LoadSVG_RW(rw.get()) : nullptr);
-      if (!probe) {
-        fail(s, source, "not a readable SVG (" + file.string() + "): " + sdlError());
-        return s;
-      }
-      s.size = {static_cast<float>(probe->w), static_cast<float>(probe->h)};
     }
+    s.size = *size;
     return s;
   }
   sdl::SurfacePtr surface =
@@ -211,21 +317,31 @@ sdl::SurfacePtr SpriteCache::loadRaster(Source& s, const std::string& source) {
     fail(s, source, "cannot read " + file.string());
     return nullptr;
   }
-  const char* type = nullptr;
-  if (s.parsed.kind == SpriteSource::Kind::Png) {
-    type = "PNG";
-  } else if (s.parsed.kind == SpriteSource::Kind::Jpg) {
-    type = "JPG";
-  } else if (IMG_isPNG(rw.get())) {
-    type = "PNG";
-  } else if (IMG_isJPG(rw.get())) {
-    type = "JPG";
-  } else {
-    // Downloaded pictures are decoded only as the two formats we expect.
-    fail(s, source, file.string() + " is neither PNG nor JPEG");
+  // Decoded only as the format the source names (the decoder itself goes by the file's first
+  // bytes, so a "png:" SVG would be drawn as an SVG), and only at a size a picture can have.
+  const bool png = IMG_isPNG(rw.get()) != 0, jpg = !png && IMG_isJPG(rw.get()) != 0;
+  const bool fits = s.parsed.kind == SpriteSource::Kind::Png   ? png
+                    : s.parsed.kind == SpriteSource::Kind::Jpg ? jpg
+                                                               : png || jpg;
+  if (!fits) {
+    fail(s, source,
+         file.string() + (s.parsed.kind == SpriteSource::Kind::Png   ? " is not a PNG file"
+                          : s.parsed.kind == SpriteSource::Kind::Jpg ? " is not a JPEG file"
+                                                                     : " is neither PNG nor JPEG"));
     return nullptr;
   }
-  sdl::SurfacePtr surface(IMG_LoadTyped_RW(rw.get(), 0, type));
+  const auto declared = rasterDeclaredSize(rw.get());
+  if (!declared || declared->x <= 0 || declared->y <= 0 || declared->x > kMaxRasterSide ||
+      declared->y > kMaxRasterSide) {
+    fail(s, source,
+         "cannot decode " + file.string() +
+             (declared ? ": a size of " + std::to_string(declared->x) + "x" +
+                             std::to_string(declared->y) + " (at most " +
+                             std::to_string(kMaxRasterSide) + " a side)"
+                       : ": no picture size in its header"));
+    return nullptr;
+  }
+  sdl::SurfacePtr surface(IMG_LoadTyped_RW(rw.get(), 0, png ? "PNG" : "JPG"));
   if (!surface) {
     fail(s, source, "cannot decode " + file.string() + ": " + sdlError());
     return nullptr;

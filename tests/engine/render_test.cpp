@@ -167,6 +167,39 @@ TEST_F(Drawing, FillIsClampedAndAnEmptyFillDrawsNothing) {
   EXPECT_TRUE(near(at(900, 540), kSky));
 }
 
+// Rects of absurd size (broken data) draw the part that shows, without the renderer scaling a
+// texture to billions of pixels (it asked for about 1 TB for the first of these).
+TEST_F(Drawing, AbsurdlyLargeRectsDrawWhatShowsOfThem) {
+  struct Case {
+    Vec2 size;
+    float degrees;
+    const char* sprite;
+    bool flipped;
+  };
+  const std::vector<Case> cases = {
+      {{880, 2147483649.0f}, 0, nullptr, false},   {{144, 1e7f}, 0, nullptr, false},
+      {{880, 2147483649.0f}, 30, nullptr, false},  {{1e9f, 1e9f}, 0, "svg:ui/star.svg", false},
+      {{1e9f, 1e9f}, 45, "svg:ui/star.svg", true}, {{3e38f, 3e38f}, 10, "svg:ui/star.svg", false},
+  };
+  for (const auto& c : cases) {
+    Image& img = image({0, 0}, c.size, c.sprite ? Color{1, 1, 1, 1} : kRed);
+    img.object().transform.localEulerAngles = {0, 0, c.degrees};
+    if (c.flipped) img.object().transform.localScale = {-1, 1, 1};
+    if (c.sprite) img.sprite.source = c.sprite;
+    drawing->drawNow();
+    // The middle of the picture shows the middle of the rect: red, or the star's yellow.
+    EXPECT_TRUE(near(at(960, 540), c.sprite ? kYellow : kRed, 0.1f))
+        << c.size.x << " " << c.degrees;
+    if (!c.sprite && c.size.x < 1000 && c.degrees == 0) {
+      EXPECT_TRUE(near(at(960, 20), kRed)) << "it reaches the top of the picture";
+      EXPECT_TRUE(near(at(100, 540), kSky)) << "and no wider than it is";
+    }
+    world.destroy(img.object());
+    world.step(1.0f / 60.0f);
+  }
+  EXPECT_FALSE(world.log().contains("sprite")) << world.log().lastError();
+}
+
 TEST_F(Drawing, TexturesAreBuiltOncePerSpriteAndSize) {
   auto& img = image({0, 0}, {100, 100}, {1, 1, 1, 1});
   img.sprite.source = "svg:ui/star.svg";
@@ -251,6 +284,13 @@ struct BadContent {
   BadContent() {
     content_.write("sprites/broken.svg", "this is not a picture");
     content_.write("sprites/fake.png", "neither is this");
+    content_.write("sprites/drawing.png", R"(<svg width="10" height="10"></svg>)");
+    content_.write("sprites/empty.svg", R"(<svg width="0" height="0"></svg>)");
+    // A PNG header that declares 100000 x 100000 pixels (40 GB to decode).
+    content_.write(
+        "sprites/vast.png",
+        std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x06\0\0\0",
+                    29));
     content_.write("notes.txt", "plain text");
   }
   test::TempContent content_;
@@ -266,7 +306,11 @@ TEST_F(BrokenSprites, ABadSourceLogsOneErrorNamingItAndDrawsNothing) {
       {"svg:broken.svg", "not a readable SVG"},
       {"svg:missing.svg", "cannot read"},
       {"png:missing.png", "cannot read"},
-      {"png:fake.png", "cannot decode"},
+      {"png:fake.png", "is not a PNG file"},
+      {"png:drawing.png", "is not a PNG file"},  // the decoder would have drawn it as an SVG
+      {"jpg:drawing.png", "is not a JPEG file"},
+      {"svg:empty.svg", "declares no usable size"},  // the rasteriser leaked on it
+      {"png:vast.png", "a size of 100000x100000"},
       {"svg:../notes.txt", "'..'"},
       {"png:/etc/hostname", "relative"},
       {"file:notes.txt", "absolute"},
@@ -379,11 +423,25 @@ TEST(SpriteSources, SvgSizesComeFromTheRootElement) {
            {R"(<?xml?><svg width='12.5px' height='8px'><g stroke-width="7">)", Vec2{12.5f, 8}},
            {R"(<svg viewBox="0,0,300,150"><rect width="5" height="5"/>)", Vec2{300, 150}},
            {R"(<svg><rect width="5" height="5"/></svg>)", std::nullopt},
-           {R"(<svg width="10mm" height="5mm">)", std::nullopt},
+           {R"(<svg width="10mm" height="5mm">)", Vec2{10 * (96.0f / 25.4f), 5 * (96.0f / 25.4f)}},
+           {R"(<svg width="100%" height="100%" viewBox="0 0 64 32">)", Vec2{64, 32}},
+           {R"(<svg stroke-width="3" height="3">)", std::nullopt},
            {"plain text", std::nullopt},
+           // Sizes no picture has are refused here, before the rasteriser allocates for them.
+           {R"(<svg width="0" height="0">)", std::nullopt},
+           {R"(<svg width="-5" height="5" viewBox="0 0 0 0">)", std::nullopt},
+           {R"(<svg width="1e39" height="5">)", std::nullopt},
+           {R"(<svg width="3e38" height="3e38">)", std::nullopt},
+           {R"(<svg width="nan" height="inf" viewBox="0 0 1e400 1">)", std::nullopt},
+           {R"(<svg width="20000" height="5">)", std::nullopt},
        }) {
     EXPECT_EQ(svgDeclaredSize(c.document), c.size) << c.document;
   }
+  // An attribute of 100,000 characters is read in one pass (it once overflowed the stack).
+  const std::string longValue = "<svg width=\"" + std::string(100000, '1') + "\" height=\"5\">";
+  EXPECT_EQ(svgDeclaredSize(longValue), std::nullopt);
+  EXPECT_EQ(svgDeclaredSize("<svg width=\"7\" height=\"" + std::string(100000, ' ') + "5\">"),
+            (Vec2{7, 5}));
 }
 
 TEST(SpriteSources, RasterSizesAreTheDrawnSizeInWholePixels) {
