@@ -16,7 +16,7 @@ Vec2 PhysicsSystem::gravity() const {
 }
 
 void PhysicsSystem::setGravity(Vec2 g) {
-  impl_->b2.SetGravity(toB2(g));
+  impl_->b2.SetGravity(toB2(bounded(g, kMaxSpeed)));
 }
 
 void PhysicsSystem::sync() {
@@ -25,7 +25,7 @@ void PhysicsSystem::sync() {
 
 void PhysicsSystem::fixedStep(float dt) {
   impl_->sync();
-  impl_->b2.Step(dt, 8, 3);
+  impl_->b2.Step(std::isfinite(dt) ? std::clamp(dt, 0.0f, kMaxStep) : 0.0f, 8, 3);
   impl_->writeBack();
   impl_->updateContacts();
   impl_->dispatch();

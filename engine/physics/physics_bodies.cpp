@@ -2,6 +2,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -69,8 +70,8 @@ auto PhysicsSystem::Impl::ensureBody(Component& owner, SceneObject& anchor, Rigi
     -> BodyRec& {
   BodyRec* found = findBody(owner);
   if (found && found->seen == pass) return *found;
-  const Vec2 pos = anchor.position().xy();
-  const float angle = anchor.worldRotationZ();
+  const Vec2 pos = bounded(anchor.position().xy(), kMaxCoordinate);
+  const float angle = boundedAngle(anchor.worldRotationZ());
   const auto type = rb ? rb->bodyType : Rigidbody2D::BodyType::Static;
   if (!found) {
     auto rec = std::make_unique<BodyRec>();
@@ -85,12 +86,13 @@ auto PhysicsSystem::Impl::ensureBody(Component& owner, SceneObject& anchor, Rigi
     def.angle = angle * kDegToRad;
     if (rb) {
       rec->rigidbody = std::static_pointer_cast<Rigidbody2D>(rb->shared_from_this());
-      def.gravityScale = rb->gravityScale;
+      def.gravityScale = bounded(rb->gravityScale, kMaxFactor);
       def.fixedRotation = rb->freezeRotation;
       if (type != Rigidbody2D::BodyType::Static) {
-        def.linearVelocity = toB2(rb->velocity_);
+        def.linearVelocity = toB2(bounded(rb->velocity_, kMaxSpeed));
         // Box2D would still turn a body of fixed rotation that has an angular velocity.
-        if (!rb->freezeRotation) def.angularVelocity = rb->angularVelocity_ * kDegToRad;
+        if (!rb->freezeRotation)
+          def.angularVelocity = bounded(rb->angularVelocity_, kMaxSpeed) * kDegToRad;
       }
       rec->gravityScale = rb->gravityScale;
       rec->freezeRotation = rb->freezeRotation;
@@ -115,7 +117,7 @@ auto PhysicsSystem::Impl::ensureBody(Component& owner, SceneObject& anchor, Rigi
     }
     if (b.gravityScale != rb->gravityScale) {
       b.gravityScale = rb->gravityScale;
-      b.body->SetGravityScale(rb->gravityScale);
+      b.body->SetGravityScale(bounded(rb->gravityScale, kMaxFactor));
     }
     if (b.freezeRotation != rb->freezeRotation) {
       b.freezeRotation = rb->freezeRotation;
@@ -152,7 +154,12 @@ bool PhysicsSystem::Impl::boxInBody(const BoxCollider2D& box, const BodyRec& bod
                                     {c.x + h.x, c.y - h.y},
                                     {c.x + h.x, c.y + h.y},
                                     {c.x - h.x, c.y + h.y}};
-  for (std::size_t i = 0; i < 4; ++i) out[i] = b2MulT(frame, toB2(m.apply(corners[i])));
+  for (std::size_t i = 0; i < 4; ++i) {
+    const Vec2 p = m.apply(corners[i]);
+    // A box reaching past the bounds (or scaled to infinity) is broken data, not a shape.
+    if (!(std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate)) return false;
+    out[i] = b2MulT(frame, toB2(p));
+  }
   const b2Vec2 e1 = out[1] - out[0];
   const b2Vec2 e2 = out[3] - out[0];
   return e1.Length() > kMinEdge && e2.Length() > kMinEdge &&
@@ -214,11 +221,11 @@ void PhysicsSystem::Impl::applyMass(BodyRec& b) {
   b.massDirty = false;
   if (b.body->GetType() != b2_dynamicBody) return;
   b.body->ResetMassData();
-  if (b.mass <= 0.0f) return;
+  if (!(b.mass > 0.0f)) return;
   b2MassData md;
   b.body->GetMassData(&md);
-  if (md.mass > 0.0f) md.I *= b.mass / md.mass;
-  md.mass = b.mass;
+  if (md.mass > 0.0f) md.I *= std::min(b.mass, kMaxFactor) / md.mass;
+  md.mass = std::min(b.mass, kMaxFactor);
   b.body->SetMassData(&md);
 }
 

@@ -16,7 +16,8 @@ Vec2 Rigidbody2D::velocity() const {
 void Rigidbody2D::setVelocity(Vec2 v) {
   velocity_ = v;
   if (auto* p = systemOf(*this))
-    if (auto* b = p->impl_->findBody(*this)) b->body->SetLinearVelocity(toB2(v));
+    if (auto* b = p->impl_->findBody(*this))
+      b->body->SetLinearVelocity(toB2(bounded(v, kMaxSpeed)));
 }
 
 float Rigidbody2D::angularVelocity() const {
@@ -29,7 +30,7 @@ void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
   angularVelocity_ = degreesPerSecond;
   if (auto* p = systemOf(*this))
     if (auto* b = p->impl_->findBody(*this); b && !freezeRotation)
-      b->body->SetAngularVelocity(degreesPerSecond * kDegToRad);
+      b->body->SetAngularVelocity(bounded(degreesPerSecond, kMaxSpeed) * kDegToRad);
 }
 
 void Rigidbody2D::onDisable() {

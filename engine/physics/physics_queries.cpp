@@ -22,7 +22,7 @@ auto PhysicsSystem::Impl::containing(Vec2 point) -> std::vector<ColliderRec*> {
       return true;
     }
   } query;
-  query.p = toB2(point);
+  query.p = toB2(bounded(point, kMaxCoordinate));
   b2AABB box;
   box.lowerBound = query.p - b2Vec2(b2_epsilon, b2_epsilon);
   box.upperBound = query.p + b2Vec2(b2_epsilon, b2_epsilon);
@@ -35,10 +35,11 @@ auto PhysicsSystem::Impl::containing(Vec2 point) -> std::vector<ColliderRec*> {
 // Every collider on the ray, nearest first (ties: topmost first); those holding the origin at 0.
 auto PhysicsSystem::Impl::castRay(Vec2 origin, Vec2 direction, float distance) -> std::vector<Hit> {
   std::vector<Hit> hits;
+  origin = bounded(origin, kMaxCoordinate);
   for (ColliderRec* r : containing(origin)) hits.push_back({r, origin, 0.0f});
   const float len = direction.length();
   distance = std::min(distance, kMaxRayDistance);
-  if (len > 0.0f && distance > 0.0f && std::isfinite(len)) {
+  if (len > 0.0f && distance > 0.0f && std::isfinite(len) && std::isfinite(distance)) {
     const Vec2 d = direction * (1.0f / len);
     struct Ray : b2RayCastCallback {
       std::vector<Hit>* out = nullptr;

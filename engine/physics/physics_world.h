@@ -7,6 +7,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -32,6 +33,26 @@ constexpr float kShapeEpsilon = 1e-4f;
 // Boxes thinner than this cannot be a Box2D polygon; they take no part.
 constexpr float kMinEdge = b2_linearSlop;
 constexpr float kMaxRayDistance = 1e5f;
+
+// Positions, speeds and factors beyond these are broken data (a scale of 3e38 in a room file):
+// Box2D asserts on them, as its sums overflow, so they are held at these bounds before they reach
+// it. The screen is about 20 units wide.
+constexpr float kMaxCoordinate = 1e5f;
+constexpr float kMaxSpeed = 1e5f;
+constexpr float kMaxFactor = 1e6f;  // gravity scale, mass
+constexpr float kMaxStep = 1.0f;    // seconds in one physics step
+
+inline float bounded(float v, float limit) {
+  return std::isfinite(v) ? std::clamp(v, -limit, limit) : 0.0f;
+}
+inline Vec2 bounded(Vec2 v, float limit) {
+  return {bounded(v.x, limit), bounded(v.y, limit)};
+}
+// An angle in degrees; a huge one is taken within one turn (Box2D's sines lose all precision).
+inline float boundedAngle(float degrees) {
+  if (!std::isfinite(degrees)) return 0.0f;
+  return std::fabs(degrees) <= kMaxFactor ? degrees : std::fmod(degrees, 360.0f);
+}
 
 inline b2Vec2 toB2(Vec2 v) {
   return {v.x, v.y};

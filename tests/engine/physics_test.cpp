@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -531,6 +532,68 @@ TEST(PhysicsBodies, VelocitySetBeforeTheBodyExistsAndKeptWhileItIsAway) {
   rb.setSimulated(true);
   s.tick(10);
   EXPECT_NEAR(o.position().y, 1.2f, 1e-3f);
+}
+
+// Broken data reaches physics as huge but finite numbers (or infinities made from them): Box2D
+// asserts on those, so they must stop short of it, and the rest of the world plays on.
+TEST(PhysicsBodies, AbsurdSizesScalesAndSpeedsNeverReachBox2D) {
+  constexpr float kHuge = 3e38f;
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    std::function<void(SceneObject&, Rigidbody2D&)> apply;
+  };
+  const std::vector<Case> cases = {
+      {"size",
+       [&](SceneObject& o, Rigidbody2D&) {
+         o.getComponent<BoxCollider2D>()->size = {kHuge, kHuge};
+       }},
+      {"scale",
+       [&](SceneObject& o, Rigidbody2D&) {
+         o.transform.localScale = {kHuge, kHuge, 1};
+       }},
+      {"scale x size",
+       [&](SceneObject& o, Rigidbody2D&) {
+         o.transform.localScale = {kHuge, 1, 1};
+         o.getComponent<BoxCollider2D>()->size = {kHuge, 1};
+       }},
+      {"position",
+       [&](SceneObject& o, Rigidbody2D&) {
+         o.transform.localPosition = {kHuge, -kHuge, 0};
+       }},
+      {"rotation",
+       [&](SceneObject& o, Rigidbody2D&) {
+         o.transform.localEulerAngles = {0, 0, kHuge};
+       }},
+      {"velocity",
+       [&](SceneObject&, Rigidbody2D& rb) {
+         rb.setVelocity({kHuge, inf});
+         rb.freezeRotation = false;
+         rb.setAngularVelocity(kHuge);
+       }},
+      {"mass and gravity",
+       [&](SceneObject&, Rigidbody2D& rb) {
+         rb.mass = kHuge;
+         rb.gravityScale = -kHuge;
+       }},
+  };
+  for (const auto& c : cases) {
+    Scene s;
+    s.box("Floor", {0, -2}, {20, 1});
+    auto& ball = s.box("Ball", {0, 0}, {1, 1});
+    auto& rb = Scene::body(ball);
+    s.tick();
+    c.apply(ball, rb);
+    s.tick(5);
+    s.physics().raycast({kHuge, 0}, {-1, 0}, inf);
+    s.physics().overlapPoint({-kHuge, kHuge});
+    s.physics().fixedStep(inf);
+    // Another body in the same world still falls onto the floor and stays there.
+    auto& other = s.box("Other", {5, 0}, {1, 1});
+    Scene::body(other);
+    s.tick(100);
+    EXPECT_NEAR(other.position().y, -1.0f, 0.05f) << c.what;
+  }
 }
 
 TEST(PhysicsBodies, UiBoxTakesTheRectTimesTheCanvasScale) {
