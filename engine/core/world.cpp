@@ -110,6 +110,7 @@ World::World(WorldOptions options)
 
 World::~World() {
   // Scripts' onDestroy still sees a whole world; systems go last.
+  clearingRoomRoots_ = clearingKeptRoots_ = true;
   for (auto roots : {roomRoots_, keptRoots_})
     for (auto& r : roots) destroyNow(*r);
   roomRoots_.clear();
@@ -127,8 +128,8 @@ void World::attachRoot(std::shared_ptr<SceneObject> root) {
 }
 
 void World::detachRoot(const std::shared_ptr<SceneObject>& root) {
-  std::erase(roomRoots_, root);
-  std::erase(keptRoots_, root);
+  if (!clearingRoomRoots_) std::erase(roomRoots_, root);
+  if (!clearingKeptRoots_) std::erase(keptRoots_, root);
 }
 
 SceneObject& World::createObject(std::string name, SceneObject* parent) {
@@ -437,7 +438,9 @@ void World::flushDestroys() {
 
 void World::replaceRoom(std::vector<std::shared_ptr<SceneObject>> roots) {
   auto old = roomRoots_;
+  clearingRoomRoots_ = true;
   for (auto& r : old) destroyNow(*r);
+  clearingRoomRoots_ = false;
   roomRoots_.clear();
   tweens_.dropOrphans();
   for (auto& r : roots) {

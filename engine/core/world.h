@@ -264,6 +264,10 @@ class World {
   std::vector<std::unique_ptr<System>> systems_;
   std::vector<std::shared_ptr<SceneObject>> roomRoots_;
   std::vector<std::shared_ptr<SceneObject>> keptRoots_;
+  // While every root of a list is destroyed, the list is cleared once at the end instead of one
+  // erase per root (which made leaving a room of many roots quadratic).
+  bool clearingRoomRoots_ = false;
+  bool clearingKeptRoots_ = false;
   std::vector<std::weak_ptr<SceneObject>> pendingDestroy_;
   std::vector<std::weak_ptr<Component>> pendingComponentDestroy_;
   std::vector<std::pair<std::weak_ptr<SceneObject>, double>> timedDestroys_;
