@@ -243,8 +243,8 @@ int main(int argc, char** argv) {
   }
   if (auto* audio = world.system<engine::AudioSystem>(); audio && wo.mute) audio->setMuted(true);
 
-  if (room >= 0 && !world.rooms().openNow(room))
-    std::cerr << "sunny-hospital: " << world.log().lastError() << "\n";
+  // A room that cannot be built leaves nothing to play or to run a script on.
+  if (room >= 0 && !world.rooms().openNow(room)) return fail(world.log().lastError(), 2);
 
   std::unique_ptr<app::FrameDriver> driver;
   if (opt.headless)

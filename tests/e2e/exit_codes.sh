@@ -144,6 +144,20 @@ expect 0 "" -- --headless --script "$(script callfails '{"steps": [
   {"call": {"target": "#Lamp", "op": "Hide"}},
   {"expect": [{"log": "scenario call: ObjectActions.Show on '"'"'Lamp'"'"': Show: no object given"},
               {"log": "scenario call: ObjectActions.Hide on '"'"'Lamp'"'"': Hide: no object given"}]}]}')"
+# Hostile scripts: numbers no double holds, nesting that would exhaust the stack, absurd points.
+expect 2 "not valid JSON" -- --headless --script "$(script toolarge '{"steps": [{"wait": 1e400}]}')"
+expect 2 "nested deeper than 32 levels" -- --headless --script "$(script deep \
+  "{\"steps\": [$(printf '[%.0s' $(seq 100000))$(printf ']%.0s' $(seq 100000))]}")"
+expect 2 "a point is [x, y]" -- --headless --script "$(script farpoint '{"steps": [{"tap": [1e39, 0]}]}')"
+expect 2 "no room 99999999999" -- --headless --script "$(script bigroom '{"steps": [{"load": 99999999999}]}')"
+# A room to start in that cannot be built: refused before anything runs on an empty world.
+expect 2 "room not opened: $work/content/rooms/2-Broken.json" -- --headless --room 2
+expect 2 "unknown component type 'NoSuchType'" -- --headless --room Broken \
+  --script "$(script afterbroken '{"steps": [{"dump": "'"$work"'/out/never.json"}]}')"
+if [ -e "$work/out/never.json" ]; then
+  echo "FAIL: a script ran on the empty world of a room that did not open"
+  failures=$((failures + 1))
+fi
 expect 2 "count must be a whole number" -- --headless \
   --script "$(script badcount '{"steps": [{"expect": {"log": "x", "count": -1}}]}')"
 
