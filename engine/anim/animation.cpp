@@ -37,7 +37,8 @@ class Reader {
   void object(const Json& j, const std::string& path,
               std::initializer_list<const char*> allowed) const {
     if (!j.is_object()) fail(path, "expected an object, found " + j.dump());
-    for (const auto& [key, v] : j.items()) {
+    for (const auto& item : j.items()) {
+      const std::string& key = item.key();
       if (key == "comment") continue;
       if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
         fail(path + "/" + key, "unknown key");
