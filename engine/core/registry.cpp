@@ -304,7 +304,9 @@ Json dumpStruct(std::type_index type, const void* v, const DumpContext& ctx) {
 void loadStruct(std::type_index type, void* v, const Json& j, LoadContext& ctx) {
   if (!j.is_object()) throw FieldError("expected an object, found " + j.dump());
   const auto& fields = structFields(type);
-  for (const auto& [key, value] : j.items()) {
+  for (const auto& item : j.items()) {
+    const std::string& key = item.key();
+    const Json& value = item.value();
     auto it = std::find_if(fields.begin(), fields.end(),
                            [&](const FieldInfo& f) { return f.name == key; });
     if (it == fields.end()) throw FieldError("unknown field '" + key + "' of " + structName(type));

@@ -131,9 +131,9 @@ bool safeRelative(const std::string& p) {
 
 class ObjectBuilder {
  public:
-  ObjectBuilder(Rooms& rooms, BuildContext& ctx, std::function<Json(const std::string&)> prefab,
+  ObjectBuilder(BuildContext& ctx, std::function<Json(const std::string&)> prefab,
                 const std::filesystem::path& prefabDir)
-      : rooms_(rooms), ctx_(ctx), prefab_(std::move(prefab)), prefabDir_(prefabDir) {}
+      : ctx_(ctx), prefab_(std::move(prefab)), prefabDir_(prefabDir) {}
 
   void fill(SceneObject& o, const Json& d, const std::string& jp, int depth) {
     const std::string& file = ctx_.file;
@@ -283,7 +283,6 @@ class ObjectBuilder {
     }
   }
 
-  Rooms& rooms_;
   BuildContext& ctx_;
   std::function<Json(const std::string&)> prefab_;
   std::filesystem::path prefabDir_;
@@ -438,7 +437,7 @@ std::vector<std::shared_ptr<SceneObject>> Rooms::buildRoom(const Json& document,
   BuildContext ctx;
   ctx.file = file;
   ObjectBuilder builder(
-      *this, ctx, [this](const std::string& p) { return prefab(p); }, contentDir_ / "prefabs");
+      ctx, [this](const std::string& p) { return prefab(p); }, contentDir_ / "prefabs");
   std::vector<std::shared_ptr<SceneObject>> roots;
   const Json& objects = document["objects"];
   for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -457,7 +456,7 @@ std::shared_ptr<SceneObject> Rooms::buildObject(const Json& description, const s
   BuildContext ctx;
   ctx.file = file;
   ObjectBuilder builder(
-      *this, ctx, [this](const std::string& p) { return prefab(p); }, contentDir_ / "prefabs");
+      ctx, [this](const std::string& p) { return prefab(p); }, contentDir_ / "prefabs");
   auto o = std::make_shared<SceneObject>();
   ctx.scope = o;
   builder.fill(*o, description, jsonPath, 0);

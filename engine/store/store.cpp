@@ -579,7 +579,9 @@ bool Store::hasPendingWrites() const {
 
 nlohmann::json Store::toJson() const {
   nlohmann::json dump = nlohmann::json::object();
-  for (const auto& [key, value] : impl_->values) {
+  for (const auto& entry : impl_->values) {
+    const auto& key = entry.first;  // named, not bound: clang 14 cannot capture a binding
+    const auto& value = entry.second;
     std::visit(
         [&dump, &key](const auto& v) {
           using T = std::decay_t<decltype(v)>;
