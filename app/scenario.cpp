@@ -43,7 +43,8 @@ std::string text(const Json& j, const char* what) {
 }
 
 void onlyKeys(const Json& j, std::initializer_list<const char*> keys, const char* what) {
-  for (const auto& [key, v] : j.items()) {
+  for (const auto& item : j.items()) {
+    const std::string& key = item.key();
     if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; }))
       throw ScriptError(std::string(what) + ": unknown key '" + key + "'");
   }
