@@ -148,11 +148,13 @@ Options:
                       1280x720); in headless runs the size of screenshots
   --room NAME|INDEX   open this room at launch instead of room 0, by name
                       ("2-Reception" or "Reception") or by index
-  --data-dir DIR      keep progress, analytics and (in DIR/config) the parents'
-                      settings in DIR instead of the player's folders
-                      ($XDG_DATA_HOME/sunny-hospital, $XDG_CONFIG_HOME/sunny-hospital)
+  --data-dir DIR      keep progress, analytics, (in DIR/config) the parents' settings and
+                      (in DIR/pictures) shared pictures in DIR instead of the player's
+                      folders ($XDG_DATA_HOME/sunny-hospital, $XDG_CONFIG_HOME/sunny-hospital,
+                      Pictures/Sunny Hospital)
   --mute              no sound for this run (the parents' settings stay as they are)
-  --debug             developer tools: F1 shows the inspector (colliders, names, frame time)
+  --debug             developer tools: F1 shows the inspector (colliders, names, frame time);
+                      the main menu has the developer panels of the ad and event calls
   --headless          no window and no sound device; fixed steps of 1/60 s. Without
                       --script it runs a few frames, writes --screenshot/--dump and exits
   --draw-every-frame  headless runs draw every frame off-screen, as a window would

@@ -151,10 +151,12 @@ int main(int argc, char** argv) {
   if (!opt.dataDir.empty()) {
     wo.dataDir = opt.dataDir;
     wo.configDir = opt.dataDir / "config";
+    wo.picturesDir = std::filesystem::absolute(opt.dataDir, ec) / "pictures";
   } else {
     try {
       wo.dataDir = engine::defaultDataDir();
       wo.configDir = engine::defaultConfigDir();
+      wo.picturesDir = engine::defaultPicturesDir();
     } catch (const engine::StoreError& e) {
       std::cerr << "sunny-hospital: " << e.what()
                 << "; progress and settings are kept in memory for this run\n";

@@ -177,39 +177,61 @@ void RenderSystem::setTitle(const std::string& title) {
 }
 
 bool RenderSystem::screenshot(const std::filesystem::path& file) {
+  const ScreenPixels pixels = capture();
+  if (pixels.empty()) return false;
+  std::string why;
+  if (writePng(pixels, file, why)) return true;
+  world_.log().error("screenshot " + file.string() + ": " + why);
+  return false;
+}
+
+ScreenPixels RenderSystem::capture() {
   Impl& im = *impl_;
-  if (!im.ensureTarget()) return false;
+  ScreenPixels out;
+  if (!im.ensureTarget()) return out;
   // A window's back buffer is not kept after presenting: draw it again to read it.
   if (im.window || im.drawnAtFrame != static_cast<std::int64_t>(world_.time().frameCount))
     im.render();
-  sdl::SurfacePtr copy;
-  SDL_Surface* picture = im.offscreen.get();
-  if (im.window) {
-    int w = 0, h = 0;
-    im.outputSize(w, h);
-    copy.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
-    if (!copy || SDL_RenderReadPixels(im.renderer.get(), nullptr, SDL_PIXELFORMAT_RGBA32,
-                                      copy->pixels, copy->pitch) != 0) {
-      world_.log().error("screenshot " + file.string() +
-                         ": cannot read the frame: " + SDL_GetError());
-      im.present();
-      return false;
-    }
-    picture = copy.get();
-    im.present();
+  int w = 0, h = 0;
+  im.outputSize(w, h);
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+  const int ok = w > 0 && h > 0 ? SDL_RenderReadPixels(im.renderer.get(), nullptr,
+                                                       SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3)
+                                : -1;
+  if (im.window) im.present();
+  if (ok != 0) {
+    world_.log().error(std::string("screen capture: cannot read the frame: ") + SDL_GetError());
+    return out;
+  }
+  out.width = w;
+  out.height = h;
+  out.rgb = std::move(rgb);
+  return out;
+}
+
+bool writePng(const ScreenPixels& pixels, const std::filesystem::path& file, std::string& why) {
+  if (pixels.empty() ||
+      pixels.rgb.size() < static_cast<std::size_t>(pixels.width) * pixels.height * 3) {
+    why = "no picture to write";
+    return false;
+  }
+  // SDL only reads the pixels through the surface.
+  sdl::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint8_t*>(pixels.rgb.data()), pixels.width, pixels.height, 24,
+      pixels.width * 3, SDL_PIXELFORMAT_RGB24));
+  if (!surface) {
+    why = SDL_GetError();
+    return false;
   }
   // Written whole, so a reader never sees half a file; a device or FIFO it names is written into.
-  std::string why;
-  const bool written = writeFileWhole(
+  return writeFileWhole(
       file,
-      [picture](const std::filesystem::path& to, std::string& error) {
-        if (IMG_SavePNG(picture, to.string().c_str()) == 0) return true;
+      [&surface](const std::filesystem::path& to, std::string& error) {
+        if (IMG_SavePNG(surface.get(), to.string().c_str()) == 0) return true;
         error = SDL_GetError();
         return false;
       },
       why, SpecialTarget::WriteInPlace);
-  if (!written) world_.log().error("screenshot " + file.string() + ": " + why);
-  return written;
 }
 
 void RenderSystem::drawNow() {

@@ -1,14 +1,29 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/assets.h"
 #include "engine/core/input.h"
 #include "engine/core/world.h"
 
 namespace engine {
+
+// A picture of the screen: 8 bits each of red, green and blue a pixel, no alpha, rows from the
+// top. Empty when nothing could be read.
+struct ScreenPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;  // width * height * 3
+  bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// Writes the pixels as a PNG of 8-bit RGB without alpha, under a temporary name that is then
+// renamed over `file`; false with the reason in `why` (a folder or file that cannot be written).
+bool writePng(const ScreenPixels& pixels, const std::filesystem::path& file, std::string& why);
 
 // Draws the world: canvases and sprite renderers, letterboxed 16:9 into the window (or into an
 // off-screen software target in headless runs). The window's events are WindowEvents' work
@@ -32,6 +47,9 @@ class RenderSystem : public System {
   Vec2 windowSize() const;  // in window points (high-density displays have more pixels)
   // Writes the last drawn frame as PNG; false (with a logged error) when it cannot.
   bool screenshot(const std::filesystem::path& file);
+  // The whole last drawn frame at the output's resolution; empty (with a logged error) when it
+  // cannot be read.
+  ScreenPixels capture();
   // Draws now, outside the frame (for a screenshot right after a room change).
   void drawNow();
   // A window draws a frame only when its picture changed; this makes the next one draw (the

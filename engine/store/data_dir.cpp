@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -14,6 +15,9 @@
 namespace engine {
 
 namespace {
+
+// The folder of shared pictures inside the user's pictures folder: named for people.
+constexpr const char* kPicturesFolderName = "Sunny Hospital";
 
 // An XDG variable counts only when it holds an absolute path; relative ones are to be ignored.
 std::filesystem::path xdgBase(const char* variable) {
@@ -70,6 +74,47 @@ std::filesystem::path defaultCacheDir() {
   } catch (const StoreError&) {
     return {};
   }
+}
+
+namespace {
+
+// The pictures folder of the desktop's user-dirs.dirs, a line such as
+//   XDG_PICTURES_DIR="$HOME/Pictures"
+// (only "$HOME/..." and absolute paths are allowed there); empty when the file does not say.
+std::filesystem::path userDirsPictures(const std::filesystem::path& configHome,
+                                       const std::filesystem::path& home) {
+  std::ifstream in(configHome / "user-dirs.dirs");
+  std::string line;
+  const std::string key = "XDG_PICTURES_DIR=\"";
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) != 0) continue;
+    const auto end = line.find('"', key.size());
+    if (end == std::string::npos) return {};
+    std::string value = line.substr(key.size(), end - key.size());
+    if (value.rfind("$HOME", 0) == 0) {
+      if (home.empty()) return {};
+      value = home.string() + value.substr(5);
+    }
+    std::filesystem::path p(value);
+    // "$HOME/" alone means the home folder itself: pictures there would be strewn about it.
+    if (!p.is_absolute() || p.lexically_normal() == home.lexically_normal()) return {};
+    return p;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::filesystem::path defaultPicturesDir() {
+  const std::filesystem::path home = homeDir();
+  std::filesystem::path pictures = xdgBase("XDG_PICTURES_DIR");
+  if (pictures.empty()) {
+    std::filesystem::path config = xdgBase("XDG_CONFIG_HOME");
+    if (config.empty() && !home.empty()) config = home / ".config";
+    if (!config.empty()) pictures = userDirsPictures(config, home);
+  }
+  if (pictures.empty() && !home.empty()) pictures = home / "Pictures";
+  return pictures.empty() ? pictures : pictures / kPicturesFolderName;
 }
 
 }  // namespace engine

@@ -17,5 +17,9 @@ std::filesystem::path defaultConfigDir();
 // $XDG_CACHE_HOME/sunny-hospital, else ~/.cache/sunny-hospital. Not created here; empty when there
 // is no home to put it in.
 std::filesystem::path defaultCacheDir();
+// Where shared pictures go for the grown-ups: "Sunny Hospital" in the user's pictures folder
+// ($XDG_PICTURES_DIR, else the one user-dirs.dirs names, else ~/Pictures). Not created here;
+// empty when there is no home to put it in.
+std::filesystem::path defaultPicturesDir();
 
 }  // namespace engine
