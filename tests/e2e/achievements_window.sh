@@ -40,12 +40,12 @@ obj = {o["path"]: o for o in d["objects"]}
 log = [l["text"] for l in d["log"]]
 # The click on the loading screen opened the panel: the first visit credits the trophy hunter.
 assert d["store"].get("BronzeFree") == 7, d["store"]
-assert obj["Canvas/ExitPanel"]["activeSelf"], "the exit question should still be open"
+assert obj["KitPanels/RatePanel"]["activeSelf"], "the back key's question should still be open"
 panel = obj["Dont_Destroy1/Achievements/AchievementPanel"]
 assert not panel["activeSelf"], "a click where the hidden trophy stood must open nothing"
 ab = obj["Dont_Destroy1/AB"]
 assert ab["localScale"][0] == 0, ("the trophy button should be out of sight", ab["localScale"])
-print("ok: the trophy opened the panel on the loading screen only; hidden behind the exit question")
+print("ok: the trophy opened the panel on the loading screen only; hidden behind the back key's question")
 PY
   failures=$((failures + 1))
 fi

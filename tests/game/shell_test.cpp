@@ -419,19 +419,17 @@ TEST_F(Menu, TyresSpinFiveDegreesAFrame) {
   EXPECT_NEAR(menu->Tyre2->transform.localEulerAngles.z, -50.0f, 1e-3f);
 }
 
-TEST_F(Menu, BackKeyShowsTheExitPanelWhoseButtonsQuitOrClose) {
+// The back key's panels are MainMenuButtons_Kelpa's (kit_panels_test.cpp); these are the exit
+// panel's own buttons.
+TEST_F(Menu, ExitPanelsButtonsQuitOrClose) {
   world.step(kFrame);
-  world.input().pressBack();
-  world.step(kFrame);
-  ASSERT_TRUE(menu->ExitPanel->activeSelf());
-  world.input().pressBack();
-  world.step(kFrame);
-  EXPECT_TRUE(menu->ExitPanel->activeSelf()) << "a second press changes nothing";
-
+  SceneObject* exitPanel = world.findPath("Canvas/ExitPanel");
+  ASSERT_NE(exitPanel, nullptr);
+  exitPanel->setActive(true);
   world.findPath("Canvas/ExitPanel/No")->getComponent<Button>()->click();
-  EXPECT_FALSE(menu->ExitPanel->activeSelf());
+  EXPECT_FALSE(exitPanel->activeSelf());
   EXPECT_FALSE(world.quitRequested());
-  menu->ExitPanel->setActive(true);
+  exitPanel->setActive(true);
   world.findPath("Canvas/ExitPanel/Yes")->getComponent<Button>()->click();
   EXPECT_TRUE(world.quitRequested());
 }
