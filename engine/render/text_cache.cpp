@@ -70,8 +70,7 @@ TTF_Font* TextCache::font(int size, bool bold) {
 TextCache::Rendered TextCache::render(const std::string& text, int pixelSize, bool bold,
                                       int wrapWidth, Align align) {
   if (!renderer_ || text.empty() || pixelSize <= 0) return {};
-  Key key{text, pixelSize, bold, wrapWidth, align};
-  if (auto it = index_.find(key); it != index_.end()) {
+  if (auto it = index_.find(KeyView{text, pixelSize, bold, wrapWidth, align}); it != index_.end()) {
     entries_.splice(entries_.begin(), entries_, it->second);
     it->second->lastUsed = frame_;
     return {it->second->texture.get(), it->second->width, it->second->height};
@@ -98,6 +97,7 @@ TextCache::Rendered TextCache::render(const std::string& text, int pixelSize, bo
     index_.erase(entries_.back().key);
     entries_.pop_back();
   }
+  Key key{text, pixelSize, bold, wrapWidth, align};
   entries_.push_front({key, std::move(texture), surface->w, surface->h, frame_});
   index_[std::move(key)] = entries_.begin();
   return {entries_.front().texture.get(), entries_.front().width, entries_.front().height};

@@ -6,6 +6,8 @@
 #include <list>
 #include <map>
 #include <string>
+#include <string_view>
+#include <tuple>
 
 #include "engine/core/log.h"
 #include "engine/render/graphics.h"
@@ -43,6 +45,27 @@ class TextCache {
     Align align = Align::Center;
     auto operator<=>(const Key&) const = default;
   };
+  // A lookup compares without copying the text, so a steady frame allocates nothing.
+  struct KeyView {
+    std::string_view text;
+    int size = 0;
+    bool bold = false;
+    int wrap = 0;
+    Align align = Align::Center;
+  };
+  struct KeyLess {
+    using is_transparent = void;
+    static auto tie(const Key& k) {
+      return std::tuple(std::string_view(k.text), k.size, k.bold, k.wrap, k.align);
+    }
+    static auto tie(const KeyView& k) {
+      return std::tuple(k.text, k.size, k.bold, k.wrap, k.align);
+    }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return tie(a) < tie(b);
+    }
+  };
   struct Entry {
     Key key;
     sdl::TexturePtr texture;
@@ -59,7 +82,7 @@ class TextCache {
   std::string fontFiles_[2];  // regular, bold; empty when none was found
   bool fontsSearched_ = false;
   std::list<Entry> entries_;  // most recently used first
-  std::map<Key, std::list<Entry>::iterator> index_;
+  std::map<Key, std::list<Entry>::iterator, KeyLess> index_;
 };
 
 }  // namespace engine

@@ -64,7 +64,8 @@ sleep 1.0
 import -window root "$shots/garden-window-3.png"
 check "the balloons have flown" garden-window-1.png garden-window-3.png "$(region 700 330 300 200)" more
 check "the picture is painted" garden-window-1.png garden-window-3.png "$(region 400 560 260 300)" more
-check "the fountain stayed" garden-window-1.png garden-window-3.png "$(region 1120 700 200 120)" same
+# A brush stroke on the fountain would change thousands of pixels; a drifting leaf changes a few hundred.
+check "the fountain stayed" garden-window-1.png garden-window-3.png "$(region 1120 700 200 120)" same 1500
 if stop_game && ! python3 - "$shots/flowershop-garden-window-final.json" <<'PY'; then
 import json, sys
 d = json.load(open(sys.argv[1]))

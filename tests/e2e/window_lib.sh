@@ -156,10 +156,11 @@ stop_game() {
 differ() { compare -metric AE -fuzz 8% "$1[$3]" "$2[$3]" null: 2>&1 | cut -d' ' -f1; }
 
 failures=0
-check() {  # check WHAT A B REGION more|same
+# "same" allows MAX changed pixels (default 50): a falling leaf may cross a region that must stay.
+check() {  # check WHAT A B REGION more|same [MAX]
   local n
   n=$(differ "$shots/$2" "$shots/$3" "$4")
-  if { [ "$5" = more ] && [ "${n%.*}" -gt 200 ]; } || { [ "$5" = same ] && [ "${n%.*}" -lt 50 ]; }; then
+  if { [ "$5" = more ] && [ "${n%.*}" -gt 200 ]; } || { [ "$5" = same ] && [ "${n%.*}" -lt "${6:-50}" ]; }; then
     echo "ok: $1 ($2 vs $3 in $4: $n pixels differ)"
   else
     echo "FAIL: $1 ($2 vs $3 in $4: $n pixels differ, wanted $5)"

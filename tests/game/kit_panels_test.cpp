@@ -320,13 +320,16 @@ TEST(DeveloperTestPanel, LevelEventsCountUpAndReset) {
   kit.addComponent<game::AssignAdIds_Kelpa>();
   auto& t = world.createObject("Test").addComponent<game::test>();
   world.step(kFrame);
+  // The kit's own start-up events (the retention event) come before the panel's.
+  const auto startUp = world.analytics().events().size();
   t.LevelStartByNumber();
   t.LevelStartByNumber();
   t.LevelFailByNumber();
   t.ResetNum();
   t.LevelStartByNumber();
-  const auto& events = world.analytics().events();
-  ASSERT_EQ(events.size(), 4u);
+  const auto& all = world.analytics().events();
+  ASSERT_EQ(all.size(), startUp + 4u);
+  const auto* events = all.data() + startUp;
   EXPECT_EQ(events[0]["params"]["Level Number"], "0");
   EXPECT_EQ(events[1]["params"]["Level Number"], "1");
   EXPECT_EQ(events[2]["params"]["Reason"], "Time out");
