@@ -35,6 +35,17 @@ class LoadContext {
   virtual ~LoadContext() = default;
   // `assign` receives the object at `path`; the loader reports a path that leads nowhere.
   virtual void resolveLater(std::string path, std::function<void(SceneObject&)> assign) = 0;
+  // The same for a reference written into `slot`. A list loaded again (a prefab's `set`) first
+  // forgets the slots of its old storage, so no earlier resolution writes where nothing lives now.
+  virtual void resolveLaterInto(const void* slot, std::string path,
+                                std::function<void(SceneObject&)> assign) {
+    (void)slot;
+    resolveLater(std::move(path), std::move(assign));
+  }
+  virtual void forgetSlotsIn(const void* begin, const void* end) {
+    (void)begin;
+    (void)end;
+  }
 };
 
 // Writing state out: references become paths.
@@ -366,7 +377,7 @@ struct FieldTraits<Ref<T>> {
     }
     if (!j.is_string()) throw FieldError("expected a path or null, found " + j.dump());
     Ref<T>* slot = &v;
-    ctx.resolveLater(j.get<std::string>(), [slot](SceneObject& o) {
+    ctx.resolveLaterInto(slot, j.get<std::string>(), [slot](SceneObject& o) {
       if constexpr (std::is_same_v<T, SceneObject>) {
         *slot = Ref<SceneObject>(o.shared_from_this());
       } else {
@@ -401,6 +412,7 @@ struct FieldTraits<std::vector<V>> {
   static void load(std::vector<V>& v, const Json& j, LoadContext& ctx) {
     if (!j.is_array()) throw FieldError("expected an array, found " + j.dump());
     // Sized first: references resolved later point into the final storage.
+    ctx.forgetSlotsIn(v.data(), v.data() + v.capacity());
     v.clear();
     v.resize(j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {

@@ -21,6 +21,7 @@ constexpr int kMaxObjects = 100000;
 class BuildContext : public LoadContext {
  public:
   struct Pending {
+    const void* slot = nullptr;
     std::string path;
     std::shared_ptr<SceneObject> scope;
     std::function<void(SceneObject&)> assign;
@@ -46,7 +47,17 @@ class BuildContext : public LoadContext {
   int objects = 0;
 
   void resolveLater(std::string path, std::function<void(SceneObject&)> assign) override {
-    pending.push_back({std::move(path), scope, std::move(assign), file, jsonPath});
+    pending.push_back({nullptr, std::move(path), scope, std::move(assign), file, jsonPath});
+  }
+  void resolveLaterInto(const void* slot, std::string path,
+                        std::function<void(SceneObject&)> assign) override {
+    pending.push_back({slot, std::move(path), scope, std::move(assign), file, jsonPath});
+  }
+  void forgetSlotsIn(const void* begin, const void* end) override {
+    const std::less<const void*> before;
+    std::erase_if(pending, [&](const Pending& p) {
+      return p.slot && !before(p.slot, begin) && before(p.slot, end);
+    });
   }
 
   void resolveAll(const std::vector<std::shared_ptr<SceneObject>>& roots) {

@@ -186,6 +186,33 @@ TEST_F(RoomFiles, PrefabsWithOverridesAndLocalReferences) {
   EXPECT_EQ(copy->getComponent<Props>()->target.get(), copy->child(0));
 }
 
+// A `set` that replaces a prefab's list of references, shorter or longer than the prefab's own:
+// the prefab's resolutions must not write into the list's old storage (a leak or worse).
+TEST_F(RoomFiles, AListOfReferencesReplacedByASetHoldsOnlyTheNewOnes) {
+  content.write("prefabs/spots.json", R"({"name": "Spots", "components": [{"type": "Props",
+      "points": ["./A", "./B", "./C"]}], "children": [{"name": "A"}, {"name": "B"}, {"name": "C"}]})");
+  content.write("rooms/2-Spots.json", R"({"objects": [
+      {"prefab": "spots.json", "name": "Two", "set": {":Props.points": ["./C", "./A"]}},
+      {"prefab": "spots.json", "name": "Five",
+       "set": {":Props.points": ["./A", "./B", "./C", "./B", "./A"]}}]})");
+  World world(content.options());
+  ASSERT_TRUE(world.rooms().openNow(2)) << world.log().lines().back().text;
+  const struct {
+    const char* object;
+    std::vector<std::string> points;
+  } cases[] = {{"Two", {"C", "A"}}, {"Five", {"A", "B", "C", "B", "A"}}};
+  for (const auto& c : cases) {
+    auto* o = world.findPath(c.object);
+    ASSERT_NE(o, nullptr) << c.object;
+    const auto& points = o->getComponent<Props>()->points;
+    ASSERT_EQ(points.size(), c.points.size()) << c.object;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      ASSERT_TRUE(points[i]) << c.object << " [" << i << "]";
+      EXPECT_EQ(points[i]->name, c.points[i]) << c.object << " [" << i << "]";
+    }
+  }
+}
+
 TEST_F(RoomFiles, EngineComponentsTakeTheirFieldsFromFiles) {
   content.write("rooms/3-Bar.json", R"({"objects": [{"name": "Bar", "components": [
       {"type": "Image", "imageType": "Filled", "fillAmount": 0.25, "color": "#00ff00"}]}]})");
