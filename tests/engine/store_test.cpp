@@ -525,19 +525,25 @@ TEST_F(StoreTest, ValuesOfOtherTypesInTheFileAreReportedAndLeftAlone) {
   }
 }
 
-// SQLite's own check of the whole file: "ok", or its first finding.
+// SQLite's own check of the whole file: "ok", or its first finding. Opened for writing, as the
+// game opens it: a kill can leave a write-ahead log without its index, which only a writer
+// rebuilds.
 std::string integrityCheck(const fs::path& file) {
   sqlite3* raw = nullptr;
-  sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
   std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
-  std::string result = "cannot check";
-  sqlite3_exec(
+  std::string result;
+  char* error = nullptr;
+  const int rc = sqlite3_exec(
       db.get(), "PRAGMA integrity_check",
       [](void* out, int, char** values, char**) {
         *static_cast<std::string*>(out) = values[0] != nullptr ? values[0] : "";
-        return 1;
+        return 0;
       },
-      &result, nullptr);
+      &result, &error);
+  if (rc != SQLITE_OK || result.empty())
+    result = "cannot check: " + std::string(error != nullptr ? error : sqlite3_errmsg(db.get()));
+  sqlite3_free(error);
   return result;
 }
 
