@@ -8,7 +8,9 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/core/world.h"
 
 namespace test {
@@ -52,6 +54,14 @@ class TempContent {
  private:
   std::filesystem::path dir_;
 };
+
+// The names of what the world's sound system played, oldest first.
+inline std::vector<std::string> playedSounds(const engine::World& world) {
+  std::vector<std::string> out;
+  if (auto* audio = world.system<engine::AudioSystem>())
+    for (const auto& p : audio->played()) out.push_back(p.name);
+  return out;
+}
 
 // What a grown-up reads in the parental gate's "What is six times seven?": 42 (-1 when the
 // question is not of that form).

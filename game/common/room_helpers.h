@@ -27,8 +27,9 @@ inline void stopSound() {
   if (auto* sound = SoundManager::Instance.get()) sound->StopSound();
 }
 
+// The object an editor field names, or a clear error naming the field.
 template <class T>
-T& required(const engine::Ref<T>& ref, const char* field) {
+T& required(const engine::Ref<T>& ref, std::string_view field) {
   if (!ref) throw std::runtime_error(std::string(field) + " is not set");
   return *ref;
 }
@@ -54,11 +55,13 @@ inline void showNext(engine::Image& image, const std::vector<engine::Sprite>& li
   index = nextIndex(index, list.size());
 }
 
-// Swaps a pair of pictures: the one shown hides and the other shows.
-inline void swapShown(engine::SceneObject& shown, engine::SceneObject& other) {
-  const bool wasShown = shown.activeInHierarchy();
-  shown.setActive(!wasShown);
+// Swaps a pair of pictures: the first hides if it was shown and the other shows, or the other
+// way round. Returns whether the first was shown.
+inline bool swapShown(engine::SceneObject& first, engine::SceneObject& other) {
+  const bool wasShown = first.activeInHierarchy();
+  first.setActive(!wasShown);
   other.setActive(wasShown);
+  return wasShown;
 }
 
 // Opens or closes the drop zone of the object with this name.

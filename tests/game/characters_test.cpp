@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "carry_fixture.h"
 #include "engine/audio/audio.h"
 #include "engine/core/camera.h"
 #include "engine/core/world.h"
@@ -25,7 +26,6 @@
 #include "game/rooms/gayni/BedCollider.h"
 #include "game/rooms/gayni/Gayni.h"
 #include "game/rooms/heart/HeartPatient.h"
-#include "test_support.h"
 
 using namespace engine;
 using namespace game;
@@ -37,38 +37,13 @@ constexpr float kPx = kCanvasUnitsPerWorldUnit;
 // A room with the real people of the strip (their prefabs and pictures), a camera at the origin,
 // the drag controller, the sound manager and the achievement notifier; everything else a test
 // needs is made by it, small.
-class Characters : public ::testing::Test {
+class Characters : public test::CarryFixture {
  protected:
-  explicit Characters(const std::string& roomName = "3-Playroom") {
-    content.write("anims/WalkingMachine.json", R"({"duration": 1, "loop": true, "tracks": []})");
-    for (const char* name : {"3-Playroom", "6-Gayni", "7-HeartPatient", "8-PatientWard"})
-      content.write(std::string("rooms/") + name + ".json", R"({"objects": [{"name": "Room"}]})");
-    const std::filesystem::path repo = std::filesystem::path(SUNNY_SOURCE_DIR) / "content";
-    for (const char* dir : {"sounds", "sprites"})
-      std::filesystem::create_directory_symlink(repo / dir, content.dir() / dir);
-    for (const char* dir : {"shell", "characters"})
-      std::filesystem::create_directory_symlink(repo / "prefabs" / dir,
-                                                content.dir() / "prefabs" / dir);
-    world = std::make_unique<World>(content.options());
-    const auto* entry = world->rooms().find(roomName);
-    EXPECT_TRUE(entry && world->rooms().openNow(entry->index));
-
-    auto& cam = world->createObject("Main Camera");
-    cam.tag = "MainCamera";
-    cam.addComponent<Camera>();
-    canvas = &world->createObject("Canvas");
-    canvas->addComponent<Canvas>();
-    items = &world->createObject("ItemParent", canvas);
-    auto& controller = world->createObject("DragAndDrop");
-    drag = &controller.addComponent<DragAndDropOberin>();
-    drag->ItemParent = items->shared_from_this();
-    EXPECT_NE(world->rooms().instantiatePrefab("shell/sound_manager.json"), nullptr);
+  explicit Characters(const std::string& roomName = "3-Playroom") : CarryFixture(roomName) {
     auto& notes = world->createObject("Achievements");
     notes.addComponent<Tamsk_GameData>();
     notes.addComponent<AchievementUpdater>();
   }
-
-  World& w() { return *world; }
 
   // A person of the strip, standing at a world position with nothing below it.
   SceneObject& person(const std::string& name, Vec2 at) {
@@ -99,7 +74,6 @@ class Characters : public ::testing::Test {
     return o;
   }
 
-  static Vec2 screen(Vec2 world) { return {960.0f + world.x * kPx, 540.0f - world.y * kPx}; }
   // Presses on `from`, carries what it picked to `to` over a few frames, lets go.
   void carry(Vec2 from, Vec2 to, int settleFrames = 3, int steps = 6) {
     w().input().press(screen(from));
@@ -115,23 +89,11 @@ class Characters : public ::testing::Test {
   void carry(const SceneObject& o, Vec2 to, int settleFrames = 3) {
     carry(o.position().xy(), to, settleFrames);
   }
-  std::vector<std::string> sounds() const {
-    std::vector<std::string> out;
-    if (auto* audio = world->system<AudioSystem>())
-      for (const auto& p : audio->played()) out.push_back(p.name);
-    return out;
-  }
   float stored(const std::string& key) const { return world->store().getFloat(key, 0.0f); }
   static bool shown(const Ref<Image>& image) { return image && image->enabled(); }
   static bool standing(const SceneObject& o) {
     return o.child(0)->activeSelf() && !o.child(1)->activeSelf();
   }
-
-  test::TempContent content;
-  std::unique_ptr<World> world;
-  SceneObject* canvas = nullptr;
-  SceneObject* items = nullptr;
-  DragAndDropOberin* drag = nullptr;
 };
 
 // The arm holds picture `index` in both figures' hands, at the picture's own size.

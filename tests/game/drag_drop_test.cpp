@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "carry_fixture.h"
 #include "engine/anim/animation.h"
 #include "engine/audio/audio.h"
 #include "engine/core/camera.h"
@@ -19,7 +20,6 @@
 #include "game/rooms/cafeteria/Cafeteria.h"
 #include "game/rooms/heart/HeartPatient.h"
 #include "game/rooms/reception/ReceptionScene.h"
-#include "test_support.h"
 
 using namespace engine;
 using namespace game;
@@ -28,39 +28,15 @@ namespace {
 
 constexpr float kPx = kCanvasUnitsPerWorldUnit;
 
-// A room with a camera at the origin, a canvas, the item container, a scroll view and the
-// controller; items are placed by their world centre and size.
-class DragDrop : public ::testing::Test {
+// A room with a strip (a scroll view) beside the controller; items are placed by their world
+// centre and size.
+class DragDrop : public test::CarryFixture {
  protected:
-  explicit DragDrop(const std::string& roomName = "3-Playroom") {
-    content.write("anims/WalkingMachine.json", R"({"duration": 1, "loop": true, "tracks": []})");
-    for (const char* name : {"3-Playroom", "7-HeartPatient", "8-PatientWard"})
-      content.write(std::string("rooms/") + name + ".json", R"({"objects": [{"name": "Room"}]})");
-    // The real sounds and the room's sound manager, so drops can be heard.
-    const std::filesystem::path repo = std::filesystem::path(SUNNY_SOURCE_DIR) / "content";
-    std::filesystem::create_directory_symlink(repo / "sounds", content.dir() / "sounds");
-    std::filesystem::create_directory_symlink(repo / "prefabs" / "shell",
-                                              content.dir() / "prefabs" / "shell");
-    world = std::make_unique<World>(content.options());
-    const auto* entry = world->rooms().find(roomName);
-    EXPECT_TRUE(entry && world->rooms().openNow(entry->index));
-
-    auto& cam = world->createObject("Main Camera");
-    cam.tag = "MainCamera";
-    cam.addComponent<Camera>();
-    canvas = &world->createObject("Canvas");
-    canvas->addComponent<Canvas>();
-    items = &world->createObject("ItemParent", canvas);
+  explicit DragDrop(const std::string& roomName = "3-Playroom") : CarryFixture(roomName) {
     auto& strip = world->createObject("Strip", canvas);
     scroll = &strip.addComponent<ScrollRect>();
-    auto& controller = world->createObject("DragAndDrop");
-    drag = &controller.addComponent<DragAndDropOberin>();
-    drag->ItemParent = items->shared_from_this();
     drag->CurrentScroll = scroll->ref<ScrollRect>();
-    EXPECT_NE(world->rooms().instantiatePrefab("shell/sound_manager.json"), nullptr);
   }
-
-  World& w() { return *world; }
 
   // An object under the canvas with a still body and a box collider filling its rect.
   SceneObject& item(const std::string& name, Vec2 centre, Vec2 size = {0.2f, 0.2f},
@@ -89,7 +65,6 @@ class DragDrop : public ::testing::Test {
     return o;
   }
 
-  static Vec2 screen(Vec2 world) { return {960.0f + world.x * kPx, 540.0f - world.y * kPx}; }
   void press(Vec2 at) {
     w().input().press(screen(at));
     w().stepFrames(1);
@@ -104,19 +79,8 @@ class DragDrop : public ::testing::Test {
   }
   SceneObject* held() const { return drag->draggedObject.get(); }
   static bool trigger(const SceneObject& o) { return o.getComponent<BoxCollider2D>()->isTrigger; }
-  std::vector<std::string> sounds() const {
-    std::vector<std::string> out;
-    if (auto* audio = world->system<AudioSystem>())
-      for (const auto& p : audio->played()) out.push_back(p.name);
-    return out;
-  }
 
-  test::TempContent content;
-  std::unique_ptr<World> world;
-  SceneObject* canvas = nullptr;
-  SceneObject* items = nullptr;
   ScrollRect* scroll = nullptr;
-  DragAndDropOberin* drag = nullptr;
 };
 
 void expectNear(Vec3 actual, Vec3 expected, const char* what) {

@@ -291,7 +291,7 @@ TEST_F(GardenRoom, APotWithTooFewFlowerLooksIsLoggedNotCrashed) {
   garden->Flower.resize(1);
   garden->FlowerClicked(0);
   garden->FlowerClicked(0);
-  EXPECT_EQ(w().log().count("Garden.FlowerClicked: Flower has no entry 1"), 1u);
+  EXPECT_EQ(w().log().count("Garden.FlowerClicked: Flower has no picture 1"), 1u);
   EXPECT_EQ(garden->p1, 1) << "the look that failed is tried again at the next tap";
 }
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/audio.h"
 #include "engine/core/world.h"
 #include "engine/render/graphics.h"
 #include "test_support.h"
@@ -48,12 +47,7 @@ class RoomScriptFixture : public ::testing::Test {
   engine::Image& image(const std::string& name) {
     return world->createObject(name).addComponent<engine::Image>();
   }
-  std::vector<std::string> sounds() const {
-    std::vector<std::string> out;
-    if (auto* audio = world->system<engine::AudioSystem>())
-      for (const auto& p : audio->played()) out.push_back(p.name);
-    return out;
-  }
+  std::vector<std::string> sounds() const { return playedSounds(*world); }
 
   TempContent content;
   std::filesystem::path dataDir;  // empty: an in-memory store

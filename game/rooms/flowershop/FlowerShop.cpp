@@ -41,9 +41,8 @@ void FlowerShop::LightClicked(int _num) {
     playSound(kLampSound);
     const std::array<const engine::Ref<engine::Image>*, 3> lights = {&Light1, &Light2, &Light3};
     if (_num < 1 || _num > 3) return;
-    const auto& light = *lights[static_cast<std::size_t>(_num - 1)];
-    if (!light) throw std::runtime_error("Light" + std::to_string(_num) + " is not set");
-    LightController(light.get());
+    LightController(&rooms::required(*lights[static_cast<std::size_t>(_num - 1)],
+                                     "Light" + std::to_string(_num)));
   });
 }
 
@@ -92,9 +91,7 @@ void FlowerShop::DoorClicked(int DoorNumber) {
     engine::SceneObject* shut = closed[i]->get();
     if (!opened || !shut)
       throw std::runtime_error("door " + std::to_string(DoorNumber) + " is not set");
-    const bool isOpen = opened->activeInHierarchy();
-    opened->setActive(!isOpen);
-    shut->setActive(isOpen);
+    rooms::swapShown(*opened, *shut);
   });
 }
 

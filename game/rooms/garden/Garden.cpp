@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
 #include "game/characters/DragAndDropOberin.h"
+#include "game/common/room_helpers.h"
 #include "game/common/script_helpers.h"
 #include "game/rewards/AchievementUpdater.h"
 #include "game/services/AssignAdIds_Kelpa.h"
@@ -16,27 +17,19 @@
 namespace game {
 
 namespace {
+
+using rooms::required;
+
 // The faint first look of a new colour, before any rubbing.
 constexpr float kFreshColourAlpha = 0.125f;
 constexpr float kBalloonCredit = 10.0f;
 // A stopped swing eases back to rest over this long.
 constexpr float kSwingRestSeconds = 0.6f;
 
-const engine::Sprite& at(const std::vector<engine::Sprite>& list, int i, const char* name) {
-  if (i < 0 || i >= static_cast<int>(list.size()))
-    throw std::out_of_range(std::string(name) + " has no entry " + std::to_string(i));
-  return list[static_cast<std::size_t>(i)];
-}
-
-engine::Image& required(const engine::Ref<engine::Image>& image, const char* name) {
-  if (!image) throw std::runtime_error(std::string(name) + " is not set");
-  return *image;
-}
-
 // Shows one pot look and returns the index of the next one, going round.
 int showPotLook(const Garden& g, int index, engine::Image& pot, engine::Image& flower) {
-  pot.sprite = at(g.Pot, index, "Pot");
-  flower.sprite = at(g.Flower, index, "Flower");
+  pot.sprite = rooms::pictureOf(g.Pot, index, "Pot");
+  flower.sprite = rooms::pictureOf(g.Flower, index, "Flower");
   return index >= static_cast<int>(g.Pot.size()) - 1 ? 0 : index + 1;
 }
 }  // namespace
@@ -99,9 +92,9 @@ void Garden::FlowerClicked(int tempFlower) {
 void Garden::ChangeBrushColor(int ColorNumber) {
   engine::Image& tip = required(OrignalTip, "OrignalTip");
   engine::Image& layer = required(orignalChar, "orignalChar");
-  tip.sprite = at(burshTip, ColorNumber, "burshTip");
+  tip.sprite = rooms::pictureOf(burshTip, ColorNumber, "burshTip");
   tip.setNativeSize();
-  layer.sprite = at(Characters, ColorNumber, "Characters");
+  layer.sprite = rooms::pictureOf(Characters, ColorNumber, "Characters");
   layer.setNativeSize();
   layer.color = {1.0f, 1.0f, 1.0f, kFreshColourAlpha};
 }
@@ -110,18 +103,18 @@ void Garden::SwingClicked(int _num) {
   guard(*this, "SwingClicked", [&] {
     const std::array<const engine::Ref<engine::Animation>*, 3> swings = {&Swing1, &Swing2, &Swing3};
     if (_num < 0 || _num > 2) return;
-    engine::Animation* swing = swings[static_cast<std::size_t>(_num)]->get();
-    if (!swing) throw std::runtime_error("Swing" + std::to_string(_num + 1) + " is not set");
-    engine::SceneObject& seat = swing->object();
+    engine::Animation& swing =
+        required(*swings[static_cast<std::size_t>(_num)], "Swing" + std::to_string(_num + 1));
+    engine::SceneObject& seat = swing.object();
     auto* creak = seat.getComponent<engine::AudioSource>();
-    if (swing->isPlaying()) {
-      swing->stop();
+    if (swing.isPlaying()) {
+      swing.stop();
       if (creak) creak->stop();
       // Stopped mid-swing it would hang askew; it settles back under its beam instead.
       world().tweens().rotateTo(seat, {0.0f, 0.0f, 0.0f}, kSwingRestSeconds).ease("easeOutBack");
     } else {
       world().tweens().stop(seat);
-      swing->play();
+      swing.play();
       if (creak) creak->play();
     }
   });
@@ -129,13 +122,13 @@ void Garden::SwingClicked(int _num) {
 
 void Garden::FountainClicked() {
   guard(*this, "FountainClicked", [&] {
-    if (!water) throw std::runtime_error("water is not set");
-    auto* splash = water->object().getComponent<engine::AudioSource>();
-    if (water->isPlaying()) {
-      water->stop();
+    engine::ParticleSystem& fountain = required(water, "water");
+    auto* splash = fountain.object().getComponent<engine::AudioSource>();
+    if (fountain.isPlaying()) {
+      fountain.stop();
       if (splash) splash->stop();
     } else {
-      water->play();
+      fountain.play();
       if (splash) splash->play();
     }
   });

@@ -89,16 +89,16 @@ void Gayni::TelephoneBtnEnabled() {
 }
 
 void Gayni::WaterOnClicked() {
-  if (!WaterFromTap) throw std::runtime_error("Gayni.WaterFromTap is not set");
-  if (auto* running = WaterFromTap->object().getComponent<engine::AudioSource>()) running->play();
+  engine::Image& stream = rooms::required(WaterFromTap, "Gayni.WaterFromTap");
+  if (auto* running = stream.object().getComponent<engine::AudioSource>()) running->play();
   for (auto handle : drainingOut_) stopSequence(handle);
   drainingOut_.clear();
   fillingIn_.push_back(startSequence(WaterFlow()));
 }
 
 void Gayni::WaterOffClicked() {
-  if (!WaterFromTap) throw std::runtime_error("Gayni.WaterFromTap is not set");
-  if (auto* running = WaterFromTap->object().getComponent<engine::AudioSource>()) running->stop();
+  engine::Image& stream = rooms::required(WaterFromTap, "Gayni.WaterFromTap");
+  if (auto* running = stream.object().getComponent<engine::AudioSource>()) running->stop();
   for (auto handle : fillingIn_) stopSequence(handle);
   fillingIn_.clear();
   drainingOut_.push_back(startSequence(WaterFlowOff()));

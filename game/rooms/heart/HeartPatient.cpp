@@ -120,12 +120,9 @@ void HeartPatient::HeartMachineClicked() {
 void HeartPatient::CurtainClicked() {
   guard(*this, "CurtainClicked", [this] {
     playSound(kCurtainSound);
-    engine::SceneObject& full = required(CurtonFull, "CurtonFull");
-    engine::SceneObject& half = required(CurtonHalf, "CurtonHalf");
-    const bool wasDrawn = full.activeInHierarchy();
+    const bool wasDrawn =
+        rooms::swapShown(required(CurtonFull, "CurtonFull"), required(CurtonHalf, "CurtonHalf"));
     rooms::setBox(world(), "Bed", wasDrawn);
-    full.setActive(!wasDrawn);
-    half.setActive(wasDrawn);
   });
 }
 

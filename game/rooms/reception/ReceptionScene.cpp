@@ -37,21 +37,9 @@ constexpr int kFridgeTemplate[9] = {4, 7, 8, 1, 0, 2, 3, 5, 6};
 constexpr float kGlassClosedAlpha = 0.55f;
 constexpr float kGlassOpenAlpha = 0.15f;
 
-template <class T>
-T& required(const engine::Ref<T>& ref, const char* field) {
-  if (!ref) throw std::runtime_error(std::string("ReceptionScene.") + field + " is not set");
-  return *ref;
-}
-
-const engine::Sprite& pictureOf(const std::vector<engine::Sprite>& list, int index,
-                                const char* field) {
-  if (index < 0 || index >= static_cast<int>(list.size()))
-    throw std::out_of_range(std::string("ReceptionScene.") + field + " has no picture " +
-                            std::to_string(index));
-  return list[static_cast<std::size_t>(index)];
-}
-
 using rooms::nearestButton;
+using rooms::pictureOf;
+using rooms::required;
 
 void setButton(engine::Button* button, bool on) {
   if (button) button->setEnabled(on);
@@ -241,11 +229,8 @@ void ReceptionScene::DoorClicked(int DoorNumber) {
       world().log().info("Door Not Matched");
       return;
     }
-    engine::SceneObject& open = required(*doors[DoorNumber - 1].first, "OpenDoor");
-    engine::SceneObject& closed = required(*doors[DoorNumber - 1].second, "CloseDoor");
-    const bool wasOpen = open.activeInHierarchy();
-    open.setActive(!wasOpen);
-    closed.setActive(wasOpen);
+    rooms::swapShown(required(*doors[DoorNumber - 1].first, "OpenDoor"),
+                     required(*doors[DoorNumber - 1].second, "CloseDoor"));
   });
 }
 

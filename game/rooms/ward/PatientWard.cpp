@@ -113,12 +113,9 @@ void PatientWard::DoorClicked() {
 void PatientWard::curtainClicked(const engine::Ref<engine::SceneObject>& open,
                                  const engine::Ref<engine::SceneObject>& close, const char* bed) {
   playSound(kCurtainSound);
-  engine::SceneObject& closed = required(close, "the curtain's closed picture");
-  engine::SceneObject& opened = required(open, "the curtain's open picture");
   // The bed takes a character exactly while the closed picture shows.
-  const bool wasClosed = closed.activeInHierarchy();
-  closed.setActive(!wasClosed);
-  opened.setActive(wasClosed);
+  const bool wasClosed = rooms::swapShown(required(close, "the curtain's closed picture"),
+                                          required(open, "the curtain's open picture"));
   rooms::setBox(world(), bed, !wasClosed);
 }
 
