@@ -19,6 +19,14 @@ constexpr const char* kNoInternet = "Sorry,No Internet Connection";
 constexpr const char* kSlow = "Sorry, Internet Seems to be slow.";
 constexpr const char* kNoVideo = "Sorry,No Video Available";
 
+// Shows the primary network's video when one is loaded.
+bool showLoadedPrimary() {
+  auto* primary = PrimaryAds_Kelpa::_instance.get();
+  if (!primary || !primary->HasRewardedAvaiable()) return false;
+  primary->ShowRewardedAds();
+  return true;
+}
+
 }  // namespace
 
 void WatchRewardedVideoAd_Kelpa::tell(const char* message) {
@@ -73,39 +81,33 @@ void WatchRewardedVideoAd_Kelpa::InternetResponce(bool connected) {
         CallPrimaryRewarded();
       return;
     }
-    auto* primary = PrimaryAds_Kelpa::_instance.get();
-    if (primary && primary->HasRewardedAvaiable()) {
-      primary->ShowRewardedAds();
-      return;
-    }
+    if (showLoadedPrimary()) return;
     tell("RewardedVideoFailed");
-    if (primary) primary->LoadRewardBasedVideo();
+    if (auto* primary = PrimaryAds_Kelpa::_instance.get()) primary->LoadRewardBasedVideo();
     showLongToast(world(), kSlow);
   });
 }
 
+bool WatchRewardedVideoAd_Kelpa::primaryShownOrOffline() {
+  if (!networkReachable(world())) {
+    failWithToast(kNoInternet);
+    return true;
+  }
+  return showLoadedPrimary();
+}
+
 void WatchRewardedVideoAd_Kelpa::CallPrimaryRewarded() {
   guard(*this, "CallPrimaryRewarded (function not set)", [&] {
-    if (!networkReachable(world())) return failWithToast(kNoInternet);
-    auto* primary = PrimaryAds_Kelpa::_instance.get();
-    if (primary && primary->HasRewardedAvaiable()) {
-      primary->ShowRewardedAds();
-      return;
-    }
+    if (primaryShownOrOffline()) return;
     tell("RewardedVideoFailed");
-    if (primary) primary->LoadRewardBasedVideo();
+    if (auto* primary = PrimaryAds_Kelpa::_instance.get()) primary->LoadRewardBasedVideo();
   });
 }
 
 void WatchRewardedVideoAd_Kelpa::CallRewardedWaterfall() {
   guard(*this, "CallRewardedWaterfall (function not set)", [&] {
-    if (!networkReachable(world())) return failWithToast(kNoInternet);
-    auto* primary = PrimaryAds_Kelpa::_instance.get();
-    if (primary && primary->HasRewardedAvaiable()) {
-      primary->ShowRewardedAds();
-      return;
-    }
-    if (primary) primary->LoadRewardBasedVideo();
+    if (primaryShownOrOffline()) return;
+    if (auto* primary = PrimaryAds_Kelpa::_instance.get()) primary->LoadRewardBasedVideo();
     auto* second = world().findObjectOfType<SecondaryAdsStartup_Kelpa>();
     if (second && second->HasRewardedVideo()) {
       second->ShowRewardedVideo();

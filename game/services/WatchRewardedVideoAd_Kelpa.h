@@ -33,6 +33,9 @@ class WatchRewardedVideoAd_Kelpa : public engine::Component {
 
  private:
   void failWithToast(const char* toast);
+  // The start both rewarded paths share: no network fails with its toast, a loaded primary
+  // video shows. False when neither happened and the path goes on.
+  bool primaryShownOrOffline();
 };
 
 }  // namespace game
