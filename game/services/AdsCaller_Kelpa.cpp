@@ -32,9 +32,9 @@ void showWaterfall(engine::World& world) {
     return;
   }
   auto* second = world.findObjectOfType<SecondaryAdsStartup_Kelpa>();
-  if (!second || !second->network) return;
-  if (second->network->interstitialLoaded())
-    second->network->showInterstitial();
+  if (!second) return;
+  if (second->HasInterstitial())
+    second->ShowInterstitial();
   else
     second->PreloadInterstitial();
 }

@@ -113,6 +113,14 @@ void SecondaryAdsStartup_Kelpa::LoadRewardedVideo() {
         {"", AssignAdIds_Kelpa::instance && AssignAdIds_Kelpa::instance->IsForFamily});
 }
 
+bool SecondaryAdsStartup_Kelpa::HasInterstitial() const {
+  return network && network->interstitialLoaded();
+}
+
+void SecondaryAdsStartup_Kelpa::ShowInterstitial() {
+  if (network && !adsSwitchedOff(world())) network->showInterstitial();
+}
+
 bool SecondaryAdsStartup_Kelpa::HasRewardedVideo() const {
   return network && network->rewardedLoaded();
 }

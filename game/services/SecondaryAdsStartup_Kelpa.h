@@ -24,6 +24,8 @@ class SecondaryAdsStartup_Kelpa : public engine::Component {
   void OnSecondaryAdEvent(const std::string& ev);
 
   void PreloadInterstitial();
+  bool HasInterstitial() const;
+  void ShowInterstitial();
   void LoadRewardedVideo();
   bool HasRewardedVideo() const;
   void ShowRewardedVideo();

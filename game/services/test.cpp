@@ -5,6 +5,9 @@
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "game/services/AssignAdIds_Kelpa.h"
+#include "game/services/PrimaryAds_Kelpa.h"
+#include "game/services/SecondaryAdsStartup_Kelpa.h"
+#include "game/services/ad_kit.h"
 
 namespace game {
 
@@ -22,6 +25,30 @@ void test::TestInterstitial() {
 
 void test::CallBaner() {
   if (auto* h = holder()) h->ShowBanner();
+}
+
+// The four shows below skip the probe and the waterfall on purpose: each asks one network for
+// one kind of ad, and a parent's "no ads" still holds.
+void test::ShowPrimaryInterstitial() {
+  auto* primary = PrimaryAds_Kelpa::_instance.get();
+  if (!adsSwitchedOff(world()) && primary && primary->HasPrimaryInterstitial())
+    primary->ShowPrimaryInterstitial();
+}
+
+void test::ShowPrimaryRewardedVideo() {
+  auto* primary = PrimaryAds_Kelpa::_instance.get();
+  if (!adsSwitchedOff(world()) && primary && primary->HasRewardedAvaiable())
+    primary->ShowRewardedAds();
+}
+
+void test::ShowSecondInterstitial() {
+  auto* second = world().findObjectOfType<SecondaryAdsStartup_Kelpa>();
+  if (second && second->HasInterstitial()) second->ShowInterstitial();
+}
+
+void test::ShowSecondRewardedVideo() {
+  auto* second = world().findObjectOfType<SecondaryAdsStartup_Kelpa>();
+  if (second && second->HasRewardedVideo()) second->ShowRewardedVideo();
 }
 
 void test::LoadScene(int index) {
@@ -73,6 +100,10 @@ SUNNY_REGISTER(test) {
       .field("FailNum", &test::FailNum)
       .op("TestInterstitial", &test::TestInterstitial)
       .op("CallBaner", &test::CallBaner)
+      .op("ShowPrimaryInterstitial", &test::ShowPrimaryInterstitial)
+      .op("ShowPrimaryRewardedVideo", &test::ShowPrimaryRewardedVideo)
+      .op("ShowSecondInterstitial", &test::ShowSecondInterstitial)
+      .op("ShowSecondRewardedVideo", &test::ShowSecondRewardedVideo)
       .op("LoadScene", &test::LoadScene)
       .op("LevelStart", &test::LevelStart)
       .op("LevelStartByNumber", &test::LevelStartByNumber)

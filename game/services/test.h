@@ -8,7 +8,8 @@
 namespace game {
 
 // The second developer panel (only with --debug): the level events with counters, the banner,
-// room loads and the interstitial trigger.
+// room loads, the interstitial trigger, and each network's interstitial and rewarded video shown
+// directly when one is loaded.
 class test : public engine::Component {
  public:
   engine::Ref<engine::Text> ext;
@@ -19,6 +20,10 @@ class test : public engine::Component {
 
   void TestInterstitial();
   void CallBaner();
+  void ShowPrimaryInterstitial();
+  void ShowPrimaryRewardedVideo();
+  void ShowSecondInterstitial();
+  void ShowSecondRewardedVideo();
   void LoadScene(int index);
   void LevelStart();
   void LevelStartByNumber();

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -20,9 +21,11 @@
 #include "game/services/PrimaryAds_Kelpa.h"
 #include "game/services/RewardVideoAdCaller_Kelpa.h"
 #include "game/services/SecondaryAdsStartup_Kelpa.h"
+#include "game/services/TestAdCalls.h"
 #include "game/services/WatchRewardedVideoAd_Kelpa.h"
 #include "game/services/ad_kit.h"
 #include "game/services/ads_sequence.h"
+#include "game/services/test.h"
 #include "http_server.h"
 
 namespace {
@@ -458,6 +461,66 @@ TEST_F(AdKit, TheBannerIsAskedForOnceAndHidesWhenAParentSwitchesAdsOff) {
   EXPECT_FALSE(primary->bannerShowing()) << "not while ads are off";
   settle(2.0);
   EXPECT_EQ(primary->count("load", AdFormat::Banner), 1);
+}
+
+// ---- The developer panels ----
+
+TEST_F(AdKit, TheDeveloperPanelsShowEachAdOnItsOwnNetworkAndNothingWhenNoneIsLoaded) {
+  using Op = void (game::test::*)();
+  struct Case {
+    const char* name;
+    Op op;
+    bool onPrimary;
+    AdFormat format;
+  };
+  const Case cases[] = {
+      {"primary interstitial", &game::test::ShowPrimaryInterstitial, true, AdFormat::Interstitial},
+      {"primary video", &game::test::ShowPrimaryRewardedVideo, true, AdFormat::Rewarded},
+      {"second interstitial", &game::test::ShowSecondInterstitial, false, AdFormat::Interstitial},
+      {"second video", &game::test::ShowSecondRewardedVideo, false, AdFormat::Rewarded},
+  };
+  for (bool loaded : {true, false}) {
+    build({}, [&] {
+      if (loaded) return;
+      primary->unscriptedLoad = Outcome::Failed;
+      second->unscriptedLoad = Outcome::Failed;
+    });
+    auto& panel = world->createObject("TestPanel").addComponent<game::test>();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (loaded ? ", loaded" : ", none loaded"));
+      const auto shows = [&](ScriptedAdNetwork* n, AdFormat f) { return n->count("show", f); };
+      ScriptedAdNetwork* asked = c.onPrimary ? primary : second;
+      ScriptedAdNetwork* other = c.onPrimary ? second : primary;
+      const int before = shows(asked, c.format), otherBefore = shows(other, c.format);
+      const AdFormat otherFormat =
+          c.format == AdFormat::Rewarded ? AdFormat::Interstitial : AdFormat::Rewarded;
+      const int otherFormatBefore = shows(asked, otherFormat);
+      std::invoke(c.op, panel);
+      settle(1.0);  // the show ends and the next one loads
+      EXPECT_EQ(shows(asked, c.format) - before, loaded ? 1 : 0);
+      EXPECT_EQ(shows(other, c.format), otherBefore) << "only the network asked";
+      EXPECT_EQ(shows(asked, otherFormat), otherFormatBefore) << "only the kind asked";
+    }
+  }
+  EXPECT_EQ(world->log().count("CheckInternetConnectivity_Kelpa:"), 0u) << "no probe on the way";
+}
+
+TEST_F(AdKit, TheDeveloperAdCallsReachThePrimaryNetwork) {
+  build();
+  SceneObject& o = world->createObject("TestAdCallsPanel");
+  auto& calls = o.addComponent<TestAdCalls>();
+  calls.ShowBanner();
+  EXPECT_EQ(primary->count("load", AdFormat::Banner), 1);
+  EXPECT_TRUE(primary->bannerShowing());
+  EXPECT_EQ(toasts("Calling banner "), 1u);
+  // Both go through the holder's caller and the probe, as a panel's interstitial does.
+  calls.InterStitial();
+  settle(2.5);
+  EXPECT_EQ(primary->count("show", AdFormat::Interstitial), 1);
+  calls.VideoAd();
+  settle(2.5);
+  EXPECT_EQ(primary->count("show", AdFormat::Interstitial), 2);
+  EXPECT_EQ(primary->count("show", AdFormat::Rewarded), 0);
 }
 
 // ---- Start-up: the retention event and the remote update ----
