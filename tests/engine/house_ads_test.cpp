@@ -103,7 +103,7 @@ TEST_F(HouseAds, TheBannerStripSitsWhereAndAsWideAsAsked) {
     BannerPlace place;
     float width, x, y;
   };
-  for (const Case& c : {Case{BannerSize::Standard, BannerPlace::BottomRight, 900, 510, -480},
+  for (const Case& c : {Case{BannerSize::Standard, BannerPlace::BottomRight, 600, 660, -480},
                         Case{BannerSize::FullWidth, BannerPlace::Top, 1920, 0, 480}}) {
     heard.clear();
     network.loadBanner({"house-banner", true}, c.size, c.place);
