@@ -34,6 +34,7 @@ class HttpServer {
     std::string contentType = "text/plain";
     std::string location;  // a redirect's target
     int delayMs = 0;       // before anything is sent
+    std::size_t cutAt = std::string::npos;  // sends only this much of the body: a cut transfer
   };
 
   HttpServer() {
@@ -111,7 +112,7 @@ class HttpServer {
                       " X\r\nContent-Type: " + reply.contentType +
                       "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n";
     if (!reply.location.empty()) out += "Location: " + reply.location + "\r\n";
-    out += "Connection: close\r\n\r\n" + reply.body;
+    out += "Connection: close\r\n\r\n" + reply.body.substr(0, reply.cutAt);
     std::size_t sent = 0;
     while (sent < out.size() && !stop_) {
       const ssize_t n = ::send(c, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);

@@ -13,6 +13,8 @@
 #include <memory>
 #include <sstream>
 
+#include "engine/render/gif_image.h"
+
 namespace engine {
 
 namespace {
@@ -95,7 +97,7 @@ std::optional<SpriteSource> parseSpriteSource(std::string_view source, std::stri
   static const std::pair<const char*, SpriteSource::Kind> kinds[] = {
       {"svg:", SpriteSource::Kind::Svg},   {"png:", SpriteSource::Kind::Png},
       {"jpg:", SpriteSource::Kind::Jpg},   {"emoji:", SpriteSource::Kind::Emoji},
-      {"file:", SpriteSource::Kind::File},
+      {"file:", SpriteSource::Kind::File}, {"gif:", SpriteSource::Kind::Gif},
   };
   for (const auto& [prefix, kind] : kinds) {
     const std::string_view p(prefix);
@@ -106,10 +108,21 @@ std::optional<SpriteSource> parseSpriteSource(std::string_view source, std::stri
       return std::nullopt;
     }
     if (kind == SpriteSource::Kind::Emoji) return out;
+    if (kind == SpriteSource::Kind::Gif) {
+      const auto colon = out.value.find(':');
+      const std::string digits = out.value.substr(0, colon);
+      if (colon == std::string::npos || digits.empty() || digits.size() > 4 ||
+          digits.find_first_not_of("0123456789") != std::string::npos) {
+        error = "a gif: sprite is gif:<frame>:<absolute path>";
+        return std::nullopt;
+      }
+      out.frame = std::stoi(digits);
+      out.value = out.value.substr(colon + 1);
+    }
     const std::filesystem::path path(out.value);
-    if (kind == SpriteSource::Kind::File) {
+    if (kind == SpriteSource::Kind::File || kind == SpriteSource::Kind::Gif) {
       if (!path.is_absolute()) {
-        error = "a file: sprite needs an absolute path";
+        error = "a " + std::string(p) + " sprite needs an absolute path";
         return std::nullopt;
       }
       return out;
@@ -129,6 +142,10 @@ std::optional<SpriteSource> parseSpriteSource(std::string_view source, std::stri
   }
   error = "unknown kind (expected svg:, png:, jpg:, emoji: or file:)";
   return std::nullopt;
+}
+
+std::string gifFrameSource(const std::filesystem::path& file, int frame) {
+  return "gif:" + std::to_string(frame) + ":" + file.string();
 }
 
 std::optional<std::string> svgRootTag(std::string_view document) {
@@ -259,9 +276,28 @@ void SpriteCache::fail(Source& s, const std::string& source, const std::string& 
   log_.error("sprite '" + source + "': " + what);
 }
 
+bool SpriteCache::changedOnDisk(Source& s) {
+  if (s.checkedFrame == frame_) return false;
+  s.checkedFrame = frame_;
+  std::error_code ec;
+  const auto written = std::filesystem::last_write_time(s.parsed.value, ec);
+  const auto bytes = ec ? 0 : std::filesystem::file_size(s.parsed.value, ec);
+  if (ec) return !s.failed;  // gone
+  return written != s.written || bytes != s.bytes;
+}
+
 SpriteCache::Source& SpriteCache::load(const std::string& source) {
-  if (auto it = sources_.find(source); it != sources_.end()) return it->second;
+  if (auto it = sources_.find(source); it != sources_.end()) {
+    const auto kind = it->second.parsed.kind;
+    if ((kind != SpriteSource::Kind::File && kind != SpriteSource::Kind::Gif) ||
+        !changedOnDisk(it->second))
+      return it->second;
+    // A downloaded picture was replaced: its textures go and it is read again.
+    count_ -= static_cast<int>(it->second.textures.size());
+    sources_.erase(it);
+  }
   Source& s = sources_[source];
+  s.checkedFrame = frame_;
   std::string error;
   auto parsed = parseSpriteSource(source, error);
   if (!parsed) {
@@ -269,6 +305,11 @@ SpriteCache::Source& SpriteCache::load(const std::string& source) {
     return s;
   }
   s.parsed = *parsed;
+  if (s.parsed.kind == SpriteSource::Kind::File || s.parsed.kind == SpriteSource::Kind::Gif) {
+    std::error_code ec;
+    s.written = std::filesystem::last_write_time(s.parsed.value, ec);
+    s.bytes = ec ? 0 : std::filesystem::file_size(s.parsed.value, ec);
+  }
   if (s.parsed.kind == SpriteSource::Kind::Svg) {
     const auto file = spritesDir_ / s.parsed.value;
     std::error_code ec;
@@ -309,6 +350,26 @@ SpriteCache::Source& SpriteCache::load(const std::string& source) {
 }
 
 sdl::SurfacePtr SpriteCache::loadRaster(Source& s, const std::string& source) {
+  if (s.parsed.kind == SpriteSource::Kind::Gif) {
+    std::string error;
+    const auto gif = loadGifFile(s.parsed.value, error);
+    if (!gif) {
+      fail(s, source, error);
+      return nullptr;
+    }
+    const auto& frame = gif->frames[static_cast<std::size_t>(s.parsed.frame) % gif->frames.size()];
+    sdl::SurfacePtr surface(
+        SDL_CreateRGBSurfaceWithFormat(0, gif->width, gif->height, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!surface) {
+      fail(s, source, "cannot make a picture: " + sdlError());
+      return nullptr;
+    }
+    for (int y = 0; y < gif->height; ++y)
+      std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch,
+                  frame.rgba.data() + static_cast<std::size_t>(y) * gif->width * 4,
+                  static_cast<std::size_t>(gif->width) * 4);
+    return surface;
+  }
   const bool content = s.parsed.kind != SpriteSource::Kind::File;
   const auto file = content ? spritesDir_ / s.parsed.value : std::filesystem::path(s.parsed.value);
   sdl::RwPtr rw(SDL_RWFromFile(file.string().c_str(), "rb"));

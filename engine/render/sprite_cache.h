@@ -17,11 +17,15 @@
 namespace engine {
 
 // A sprite source taken apart: "svg:reception/chair.svg" -> {Svg, "reception/chair.svg"}.
+// "gif:<frame>:<absolute path>" is one frame of an animated GIF (see AnimatedImage).
 struct SpriteSource {
-  enum class Kind { Svg, Png, Jpg, Emoji, File };
+  enum class Kind { Svg, Png, Jpg, Emoji, File, Gif };
   Kind kind = Kind::Svg;
   std::string value;  // a path below content/sprites, a glyph, or an absolute path
+  int frame = 0;      // a GIF's frame
 };
+// The source of one frame of a GIF file.
+std::string gifFrameSource(const std::filesystem::path& file, int frame);
 // Null with `error` set when the source is malformed or its path leaves the sprites folder.
 std::optional<SpriteSource> parseSpriteSource(std::string_view source, std::string& error);
 // The root element's start tag (without the closing '>'), if the document has one.
@@ -91,9 +95,14 @@ class SpriteCache {
     std::uint64_t documentHash = 0;  // of `document`, for the disk cache; 0 until needed
     std::vector<Entry> textures;     // a few sizes at most: searched in place
     std::vector<Wanted> wanted;
+    // Downloaded files change under the same name: looked at again once a frame.
+    std::filesystem::file_time_type written;
+    std::uintmax_t bytes = 0;
+    std::uint64_t checkedFrame = 0;
   };
 
   Source& load(const std::string& source);
+  bool changedOnDisk(Source& s);
   void fail(Source& s, const std::string& source, const std::string& what);
   sdl::SurfacePtr loadRaster(Source& s, const std::string& source);
   sdl::SurfacePtr renderEmoji(Source& s, const std::string& source);

@@ -53,6 +53,7 @@ class Button : public Component {
   // Plays `clickSound`, then calls every binding (and the listeners added by code).
   void click();
   void addListener(std::function<void()> fn);
+  void removeAllListeners() { listeners_.clear(); }
   bool isPressed() const { return pressed_; }
   // The tint the button's image shows now: the renderer multiplies the Image colour on this
   // object by it. Pressed, not interactable, or normal (also while the button is disabled).

@@ -1,0 +1,389 @@
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/world.h"
+#include "engine/net/web.h"
+#include "engine/render/animated_image.h"
+#include "engine/render/graphics.h"
+#include "engine/services/url_opener.h"
+#include "engine/ui/parental_gate.h"
+#include "engine/ui/ui.h"
+#include "game/services/GifCrossPromotionHandler_Kelpa.h"
+#include "game/services/SelfCrossPromotionHandler.h"
+#include "game/services/promo_feed.h"
+#include "http_server.h"
+#include "test_support.h"
+
+namespace game::Mervane::SelfCrossPromo {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+const std::string& shipped(const char* name) {
+  static std::map<std::string, std::string> files;
+  auto& f = files[name];
+  if (f.empty()) f = readFile(fs::path(SUNNY_SOURCE_DIR) / "content/promo" / name);
+  return f;
+}
+
+std::string feed(int version, const json& apps) {
+  return json{{"Version", version}, {"AppsList-Android", apps}}.dump();
+}
+json app(const std::string& id, const std::string& icon) {
+  return {{"AppTitle", id}, {"IconUrl", icon}, {"Id", id}};
+}
+
+// ---- The feeds against a server on 127.0.0.1 ----
+
+class PromoFeedTest : public ::testing::Test {
+ public:
+  PromoFeedTest() {
+    dir = fs::temp_directory_path() /
+          ("sunny-promo-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "config");
+    server.route("/a.png", {200, shipped("farm.png"), "image/png"});
+    server.route("/b.gif", {200, shipped("zoo.gif"), "image/gif"});
+    server.route("/feed.json", {200, good(1)});
+    useFeed(server.url("/feed.json"));
+  }
+  ~PromoFeedTest() override {
+    world.reset();
+    fs::remove_all(dir);
+  }
+  std::string good(int version) {
+    return feed(version, {app("org.example.Zoo", server.url("/b.gif")),
+                          app("org.example.Farm", server.url("/a.png"))});
+  }
+  void useFeed(const std::string& url) {
+    std::ofstream(dir / "config/settings.json") << json{
+        {"ads",
+         {{"loadingScreenLink", url}, {"gifAdsDropboxLink", url}, {"TestingInEditor", true}}},
+        {"crossPromo", {{"timeoutSeconds", 1.0}}}}.dump();
+  }
+  fs::path cache() const { return dir / "data/feeds"; }
+  // Each cached file by name: its size and a hash of its bytes (short enough to read in a failure).
+  std::map<std::string, std::string> cacheFiles() const {
+    std::map<std::string, std::string> out;
+    if (fs::exists(cache()))
+      for (const auto& e : fs::directory_iterator(cache()))
+        out[e.path().filename().string()] = fingerprint(readFile(e.path()));
+    return out;
+  }
+  static std::string fingerprint(const std::string& bytes) {
+    return std::to_string(bytes.size()) + " bytes #" +
+           std::to_string(std::hash<std::string>{}(bytes) % 1000000);
+  }
+  // The feeds' lines of the log, for a failure's message.
+  std::string feedLog() const {
+    std::string out;
+    for (const auto& line : world->log().lines())
+      if (line.text.find("SelfCrossPromo") != std::string::npos ||
+          line.text.find("NativeAds") != std::string::npos)
+        out += line.text.substr(0, 300) + "\n";
+    return out;
+  }
+
+  // A new run of the game: the self-promotion panel, and the animated feed's loader with one
+  // display of its own.
+  enum class Feeds { Both, SelfPromo, Animated };
+  void startGame(Feeds feeds = Feeds::Both) {
+    world.reset();
+    engine::WorldOptions options;
+    options.dataDir = dir / "data";
+    options.configDir = dir / "config";
+    world = std::make_unique<engine::World>(options);
+    SelfCrossPromotionHandler::updatesChecked = false;
+    auto& canvas = world->createObject("Canvas");
+    canvas.addComponent<engine::Canvas>();
+    const auto image = [&](const char* name) {
+      return world->createObject(name, &canvas).addComponent<engine::Image>().ref<engine::Image>();
+    };
+    const auto button = [&](const char* name) {
+      auto& object = world->createObject(name, &canvas);
+      object.addComponent<engine::Image>();
+      return object.addComponent<engine::Button>().ref<engine::Button>();
+    };
+    if (feeds != Feeds::Animated) {
+      auto& self = world->createObject("SelfPromo").addComponent<SelfCrossPromotionHandler>();
+      self.PromoImage = image("SelfPromoImage");
+      self.PlayBtn = button("SelfPlayBtn");
+      handler = self.ref<SelfCrossPromotionHandler>();
+    }
+    if (feeds == Feeds::SelfPromo) return;
+
+    // Fields are set before the objects wake, as a room file sets them.
+    auto& loaderObject = world->createObject("GifLoader");
+    auto& displayObject = world->createObject("GifDisplay", &canvas);
+    loaderObject.setActive(false);
+    displayObject.setActive(false);
+    loaderObject.addComponent<GifCrossPromotionHandler_Kelpa>().SplashLoadCrossPromotion = true;
+    auto& display = displayObject.addComponent<GifCrossPromotionHandler_Kelpa>();
+    display.PromoImage = image("GifPromoImage");
+    display.m_gifImageView = display.PromoImage->object()
+                                 .addComponent<engine::AnimatedImage>()
+                                 .ref<engine::AnimatedImage>();
+    display.PlayBtn = button("GifPlayBtn");
+    gifDisplay = display.ref<GifCrossPromotionHandler_Kelpa>();
+    loaderObject.setActive(true);
+    displayObject.setActive(true);
+  }
+  // Frames until `done` or ten seconds; every frame must come back at once.
+  void runUntil(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < until) {
+      const auto before = std::chrono::steady_clock::now();
+      world->step(1.0f / 60.0f);
+      slowest = std::max(slowest, std::chrono::steady_clock::now() - before);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  void runUntilLogged(const std::string& text) {
+    runUntil([&] { return world->log().contains(text); });
+    ASSERT_TRUE(world->log().contains(text)) << "no log line with: " << text << "\n" << feedLog();
+  }
+  bool idle() const { return world->web().inFlight() == 0; }
+
+  fs::path dir;
+  test::HttpServer server;
+  std::unique_ptr<engine::World> world;
+  engine::Ref<SelfCrossPromotionHandler> handler;
+  engine::Ref<GifCrossPromotionHandler_Kelpa> gifDisplay;
+  std::chrono::steady_clock::duration slowest{};
+};
+
+using Gif = GifCrossPromotionHandler_Kelpa;
+
+// Every fault of a feed's server, for both feeds at once: the game runs on, no frame waits for
+// the network, whatever was refused is logged with its address, and the last good cache stays.
+TEST_F(PromoFeedTest, AFaultyDownloadIsRefusedWithItsUrlAndTheLastGoodCacheStays) {
+  // The good feed first: both feeds keep their descriptor and both pictures.
+  startGame();
+  const auto loaded = [&] {
+    return cacheFiles().size() == 7 && idle() && Gif::videoLinks && !Gif::isLooding &&
+           handler->PromoImage->object().activeSelf();
+  };
+  runUntil(loaded);
+  const auto goodCache = cacheFiles();
+  ASSERT_EQ(goodCache.size(), 7u) << feedLog();
+  std::map<std::string, std::string> goodFiles;
+  for (const auto& e : fs::directory_iterator(cache()))
+    goodFiles[e.path().filename().string()] = readFile(e.path());
+  EXPECT_EQ(goodCache.at("Mervane_SelfCrossPromo.json"), fingerprint(good(1)));
+  EXPECT_EQ(goodCache.at("Mervane_GifData.json"), fingerprint(good(1)));
+  EXPECT_EQ(goodCache.at("SelfCrossPromo_0.png"), fingerprint(shipped("zoo.gif")))
+      << "kept as downloaded";
+  for (const char* name : {"StaticAds_0.jpg", "StaticAds_1.jpg", "NativeGifAds_0.gif"})
+    EXPECT_EQ(goodCache.count(name), 1u) << name;
+
+  const std::string downUrl = [] {
+    test::HttpServer gone;  // its port has nobody behind it once it is gone
+    return gone.url("/feed.json");
+  }();
+  const std::string url = server.url("/feed.json");
+  struct Case {
+    std::string name;
+    std::function<void()> serve;
+    std::string logged;
+    bool withCache;
+    std::string newerDescriptor;  // a whole, newer descriptor replaces the cached one
+  };
+  const std::vector<Case> cases = {
+      {"offline, with a cache",
+       [&] { useFeed(downUrl); },
+       "download of " + downUrl + " failed",
+       true,
+       {}},
+      {"offline, without a cache",
+       [&] { useFeed(downUrl); },
+       "download of " + downUrl + " failed",
+       false,
+       {}},
+      {"server down",
+       [&] {
+         server.route("/feed.json", {503, "down"});
+       },
+       "download of " + url + " failed",
+       true,
+       {}},
+      {"slow past the time-out",
+       [&] {
+         server.route("/feed.json", {200, good(2), "application/json", {}, 3000});
+       },
+       "download of " + url + " failed: no answer within",
+       true,
+       {}},
+      {"truncated body",
+       [&] {
+         test::HttpServer::Reply cut{200, good(2)};
+         cut.cutAt = 20;
+         server.route("/feed.json", cut);
+       },
+       "download of " + url + " failed",
+       true,
+       {}},
+      {"a 50 MB body",
+       [&] {
+         server.route("/feed.json", {200, std::string(50u << 20, ' ')});
+       },
+       "download of " + url + " failed: larger than",
+       true,
+       {}},
+      {"invalid JSON",
+       [&] {
+         server.route("/feed.json", {200, "{\"Version\": 2, ["});
+       },
+       "Json parse error " + url + ": not JSON",
+       true,
+       {}},
+      {"wrong types",
+       [&] {
+         server.route("/feed.json", {200, R"({"Version": 2, "AppsList-Android": [7]})"});
+       },
+       "Json parse error " + url + ": AppsList-Android[0] is a whole number",
+       true,
+       {}},
+      {"missing fields",
+       [&] {
+         server.route("/feed.json", {200, R"({"Version": 2, "AppsList-Android": [{}]})"});
+       },
+       "Json parse error " + url + ": AppsList-Android[0].Id is missing",
+       true,
+       {}},
+      {"a path-like name",
+       [&] {
+         server.route(
+             "/feed.json",
+             {200, feed(2, json::array({app("org.example.Zoo", "../../../../etc/passwd")}))});
+       },
+       "AppsList-Android[0].IconUrl",
+       true,
+       {}},
+      {"a broken GIF",
+       [&] {
+         server.route("/feed.json", {200, good(2)});
+         server.route("/b.gif", {200, shipped("zoo.gif").substr(0, 900), "image/gif"});
+       },
+       "picture " + server.url("/b.gif") + " refused: truncated", true, good(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world.reset();
+    fs::remove_all(cache());
+    if (c.withCache) {
+      fs::create_directories(cache());
+      for (const auto& [name, bytes] : goodFiles)
+        std::ofstream(cache() / name, std::ios::binary) << bytes;
+    }
+    server.route("/feed.json", {200, good(1)});
+    server.route("/b.gif", {200, shipped("zoo.gif"), "image/gif"});
+    useFeed(url);
+    c.serve();
+    slowest = {};
+    startGame();  // from the cache, then a look for a newer descriptor
+    runUntilLogged(c.logged);
+    runUntil([&] { return idle() && !Gif::isLooding; });
+    world->runFor(0.5);
+    auto expected = c.withCache ? goodCache : std::map<std::string, std::string>{};
+    if (!c.newerDescriptor.empty())
+      for (const char* name : {"Mervane_SelfCrossPromo.json", "Mervane_GifData.json"})
+        expected[name] = fingerprint(c.newerDescriptor);
+    EXPECT_EQ(cacheFiles(), expected) << "the last good cache stays whole\n" << feedLog();
+    // With a cache both panels show a cached picture; without one neither shows anything.
+    EXPECT_EQ(handler->PromoImage->object().activeSelf(), c.withCache);
+    EXPECT_EQ(gifDisplay->PromoImage->object().activeSelf(), c.withCache) << gifDisplay->id;
+    if (c.withCache) {
+      const std::string shown = handler->PromoImage->sprite.source;
+      EXPECT_NE(shown.find("SelfCrossPromo_"), std::string::npos) << shown;
+      EXPECT_FALSE(gifDisplay->id.empty());
+    }
+    EXPECT_LT(slowest, std::chrono::milliseconds(1000)) << "a frame waited for the network";
+  }
+}
+
+TEST_F(PromoFeedTest, ANewerVersionReplacesTheCacheAndDropsPicturesOfAppsThatMoved) {
+  startGame(Feeds::SelfPromo);
+  runUntil([&] { return cacheFiles().size() == 3; });
+  ASSERT_EQ(cacheFiles().size(), 3u);
+  // The same version again: nothing is downloaded.
+  const int before = server.hits("/a.png");
+  startGame(Feeds::SelfPromo);
+  runUntil([&] { return idle() && server.hits("/feed.json") >= 2; });
+  world->runFor(0.5);
+  EXPECT_EQ(server.hits("/a.png"), before);
+  // Version 2 lists only the farm, first; its picture is down: no other app's picture stands in.
+  server.route("/feed.json",
+               {200, feed(2, json::array({app("org.example.Farm", server.url("/a.png"))}))});
+  server.route("/a.png", {404, "gone"});
+  startGame(Feeds::SelfPromo);
+  runUntilLogged("SelfCrossPromo: Failded to load image");
+  runUntil([&] { return idle(); });
+  const auto files = cacheFiles();
+  EXPECT_EQ(files.at("Mervane_SelfCrossPromo.json"),
+            fingerprint(feed(2, json::array({app("org.example.Farm", server.url("/a.png"))}))));
+  EXPECT_EQ(files.count("SelfCrossPromo_0.png"), 0u) << "the zoo's picture would show the farm";
+  EXPECT_EQ(files.count("SelfCrossPromo_1.png"), 0u) << "past the new list";
+}
+
+// The animated feed: a loader fills the shared lists, a display shows one app at a time.
+TEST_F(PromoFeedTest, TheAnimatedFeedPlaysAGifAtItsDelaysAndNeverShowsAnAppTwiceInARow) {
+  startGame(Feeds::Animated);
+  GifCrossPromotionHandler_Kelpa& shows = *gifDisplay;
+  engine::AnimatedImage& view = *shows.m_gifImageView;
+  using H = GifCrossPromotionHandler_Kelpa;
+  runUntil([&] { return H::videoLinks && H::videoLinks->size() == 2 && !H::isLooding; });
+  ASSERT_EQ(H::imagesList.size(), 2u) << feedLog();
+  EXPECT_TRUE(fs::exists(cache() / "StaticAds_0.jpg"));
+  EXPECT_TRUE(fs::exists(cache() / "NativeGifAds_0.gif")) << "the zoo's icon is animated";
+  EXPECT_FALSE(fs::exists(cache() / "NativeGifAds_1.gif"));
+
+  // Each pick shows another app than the last, with its own picture, and its button opens that
+  // app's store page once the gate is passed.
+  const std::map<std::string, std::string> pictureOf = {{"org.example.Zoo", "NativeGifAds_0.gif"},
+                                                        {"org.example.Farm", "StaticAds_1.jpg"}};
+  auto& opener = *world->system<engine::UrlOpener>();
+  auto& gate = *world->system<engine::ParentalGate>();
+  std::string last;
+  for (int pick = 0; pick < 6; ++pick) {
+    world->runFor(pick == 0 ? 0.5 : 30.0);
+    SCOPED_TRACE("pick " + std::to_string(pick) + ": " + shows.id);
+    ASSERT_EQ(pictureOf.count(shows.id), 1u);
+    EXPECT_NE(shows.id, last) << "the same app twice in a row";
+    last = shows.id;
+    EXPECT_NE(shows.PromoImage->sprite.source.find(pictureOf.at(shows.id)), std::string::npos)
+        << shows.PromoImage->sprite.source;
+    shows.PlayBtn->click();
+    ASSERT_TRUE(gate.isOpen()) << "nothing leaves the game before the gate";
+    const std::size_t openedBefore = opener.opened().size();
+    world->step(1.0f / 60.0f);
+    for (char c : std::to_string(test::parentalGateAnswer(gate.question()))) gate.enter(c - '0');
+    world->step(1.0f / 60.0f);
+    ASSERT_EQ(opener.opened().size(), openedBefore + 1);
+    EXPECT_EQ(opener.opened().back(), "https://sunnyhospital.org/apps?id=" + shows.id);
+  }
+  // The zoo's GIF plays its eight frames of 0.1 s each.
+  shows.LoadGifImage((cache() / "NativeGifAds_0.gif").string(), "org.example.Zoo");
+  ASSERT_EQ(view.frameCount(), 8);
+  EXPECT_EQ(view.frame(), 0);
+  world->runFor(0.05);
+  EXPECT_EQ(view.frame(), 0);
+  world->runFor(0.1);
+  EXPECT_EQ(view.frame(), 1);
+  world->runFor(0.7);
+  EXPECT_EQ(view.frame(), 0) << "round again after the last frame";
+}
+
+}  // namespace
+}  // namespace game::Mervane::SelfCrossPromo
