@@ -55,8 +55,9 @@ engine::Sequence GifCrossPromotionHandler_Kelpa::loaderStart() {
 }
 
 engine::Sequence GifCrossPromotionHandler_Kelpa::checkForUpdatesOrCache() {
-  if (networkReachable(world()))
-    co_await DownloadJsonDescriptor();
+  // A loader enabled again soon after its last look shows the cache rather than download again.
+  if (networkReachable(world()) && refreshDue())
+    co_await checkForUpdates();
   else if (currentDesc)
     co_await LoadImages(false);
   else

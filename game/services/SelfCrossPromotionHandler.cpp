@@ -51,7 +51,7 @@ engine::Sequence SelfCrossPromotionHandler::updateUI(bool forceReplace) {
   } else if (PromoImage) {
     PromoImage->object().setActive(false);
   }
-  if (!forceReplace && !updatesChecked) co_await checkForUpdates();
+  if (!forceReplace && refreshDue()) co_await checkForUpdates();
 }
 
 SUNNY_REGISTER(SelfCrossPromotionHandler) {

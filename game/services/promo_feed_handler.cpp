@@ -1,12 +1,14 @@
 #include "game/services/promo_feed_handler.h"
 
 #include <fstream>
+#include <map>
 #include <system_error>
 
 #include "engine/core/world.h"
 #include "engine/render/animated_image.h"
 #include "engine/render/gif_image.h"
 #include "engine/render/image_file.h"
+#include "engine/services/settings.h"
 #include "engine/services/url_opener.h"
 #include "engine/store/json_file.h"
 #include "game/services/promo_feed.h"
@@ -87,8 +89,26 @@ void PromoFeed::startFeed(const std::string& settingUrl, const std::function<voi
   if (logOn) log("data path: " + files().descriptorPath(persistancePath()).string());
 }
 
+namespace {
+// When each feed (by its cache file) last looked for a newer descriptor, in real seconds. A look
+// cut short (its panel went) counts too, so a panel shown every frame cannot download every frame.
+std::map<std::string, double>& lastChecks() {
+  static std::map<std::string, double> checks;  // main thread only
+  return checks;
+}
+}  // namespace
+
+bool PromoFeed::refreshDue() {
+  if (!updatesCheckedFlag()) return true;
+  const auto it = lastChecks().find(files().descriptor);
+  const double every = world().settings().number("crossPromo/refreshSeconds", 1800.0);
+  return it == lastChecks().end() || world().time().unscaledTime - it->second >= every ||
+         world().time().unscaledTime < it->second;  // another run of the world
+}
+
 engine::Sequence PromoFeed::checkForUpdates() {
   updatesCheckedFlag() = true;
+  lastChecks()[files().descriptor] = world().time().unscaledTime;
   co_await DownloadJsonDescriptor();
 }
 

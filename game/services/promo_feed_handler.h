@@ -69,6 +69,10 @@ class PromoFeed : public engine::Component {
 
   std::optional<CrossPromoDescriptor> parseResponse(const std::string& json);
   engine::Sequence checkForUpdates();
+  // Whether a look for a newer descriptor is due: none yet this run, or the last one longer ago
+  // than the setting "crossPromo/refreshSeconds". A panel shown again and again looks once, and
+  // a game left running still hears of a newer descriptor.
+  bool refreshDue();
   void loadConfig();
   engine::Sequence DownloadJsonDescriptor();
   // Whether picture `index` came down whole and was kept; read by the sequence that awaited it.

@@ -71,7 +71,9 @@ class PromoFeedTest : public ::testing::Test {
     std::ofstream(dir / "config/settings.json") << json{
         {"ads",
          {{"loadingScreenLink", url}, {"gifAdsDropboxLink", url}, {"TestingInEditor", true}}},
-        {"crossPromo", {{"timeoutSeconds", 1.0}}}}.dump();
+        {"crossPromo",
+         {{"timeoutSeconds", 1.0},
+          {"refreshSeconds", 60.0}}}}.dump();
   }
   fs::path cache() const { return dir / "data/feeds"; }
   // Each cached file by name: its size and a hash of its bytes (short enough to read in a failure).
@@ -106,6 +108,7 @@ class PromoFeedTest : public ::testing::Test {
     options.configDir = dir / "config";
     world = std::make_unique<engine::World>(options);
     SelfCrossPromotionHandler::updatesChecked = false;
+    GifCrossPromotionHandler_Kelpa::updatesChecked = false;
     auto& canvas = world->createObject("Canvas");
     canvas.addComponent<engine::Canvas>();
     const auto image = [&](const char* name) {
@@ -137,6 +140,7 @@ class PromoFeedTest : public ::testing::Test {
                                  .ref<engine::AnimatedImage>();
     display.PlayBtn = button("GifPlayBtn");
     gifDisplay = display.ref<GifCrossPromotionHandler_Kelpa>();
+    gifLoader = engine::Ref<engine::SceneObject>(loaderObject.shared_from_this());
     loaderObject.setActive(true);
     displayObject.setActive(true);
   }
@@ -161,6 +165,7 @@ class PromoFeedTest : public ::testing::Test {
   std::unique_ptr<engine::World> world;
   engine::Ref<SelfCrossPromotionHandler> handler;
   engine::Ref<GifCrossPromotionHandler_Kelpa> gifDisplay;
+  engine::Ref<engine::SceneObject> gifLoader;
   std::chrono::steady_clock::duration slowest{};
 };
 
@@ -335,6 +340,33 @@ TEST_F(PromoFeedTest, ANewerVersionReplacesTheCacheAndDropsPicturesOfAppsThatMov
             fingerprint(feed(2, json::array({app("org.example.Farm", server.url("/a.png"))}))));
   EXPECT_EQ(files.count("SelfCrossPromo_0.png"), 0u) << "the zoo's picture would show the farm";
   EXPECT_EQ(files.count("SelfCrossPromo_1.png"), 0u) << "past the new list";
+}
+
+// A panel shown again and again looks for a newer descriptor once, and again only after the
+// refresh time: neither a download each time nor never again in a long game.
+TEST_F(PromoFeedTest, AFeedLooksForANewerDescriptorOnceInItsRefreshTime) {
+  startGame();
+  runUntil([&] { return server.hits("/feed.json") == 2 && idle() && !Gif::isLooding; });
+  ASSERT_EQ(server.hits("/feed.json"), 2) << feedLog();
+  const auto showAgain = [&](int times) {
+    for (int i = 0; i < times; ++i) {
+      gifLoader->setActive(false);
+      gifLoader->setActive(true);
+      handler->UpdateFromCache();
+      world->step(1.0f / 60.0f);
+    }
+    runUntil([&] { return idle() && !Gif::isLooding; });
+  };
+  showAgain(5);
+  world->runFor(30.0);
+  showAgain(5);
+  EXPECT_EQ(server.hits("/feed.json"), 2);
+  EXPECT_TRUE(gifDisplay->PromoImage->object().activeSelf()) << "shown from the cache";
+  world->runFor(31.0);
+  showAgain(1);
+  EXPECT_EQ(server.hits("/feed.json"), 4) << "each feed once more after its refresh time";
+  showAgain(5);
+  EXPECT_EQ(server.hits("/feed.json"), 4);
 }
 
 // The animated feed: a loader fills the shared lists, a display shows one app at a time.
