@@ -72,7 +72,7 @@ class PromoFeedTest : public ::testing::Test {
         {"ads",
          {{"loadingScreenLink", url}, {"gifAdsDropboxLink", url}, {"TestingInEditor", true}}},
         {"crossPromo",
-         {{"timeoutSeconds", 1.0},
+         {{"timeoutSeconds", 3.0},
           {"refreshSeconds", 60.0}}}}.dump();
   }
   fs::path cache() const { return dir / "data/feeds"; }
@@ -225,7 +225,7 @@ TEST_F(PromoFeedTest, AFaultyDownloadIsRefusedWithItsUrlAndTheLastGoodCacheStays
        {}},
       {"slow past the time-out",
        [&] {
-         server.route("/feed.json", {200, good(2), "application/json", {}, 3000});
+         server.route("/feed.json", {200, good(2), "application/json", {}, 6000});
        },
        "download of " + url + " failed: no answer within",
        true,
