@@ -195,22 +195,23 @@ bool PromoFeed::keepPicture(int index, const std::string& bytes, std::string& wh
   return writeCacheFile(imagePath(index), bytes, why);
 }
 
-bool PromoFeed::showPicture(int index) {
-  engine::Image* image = PromoImage.get();
-  if (!image) return false;
-  const fs::path file = imagePath(index);
+bool showCachedPicture(engine::Image& image, const fs::path& file) {
   if (!cachedFileExists(file)) return false;
-  auto* animated = image->object().getComponent<engine::AnimatedImage>();
+  auto* animated = image.object().getComponent<engine::AnimatedImage>();
   std::string head(6, '\0');
   std::ifstream(file, std::ios::binary).read(head.data(), 6);
-  const bool gif = engine::looksLikeGif(head);
-  if (gif) {
-    if (!animated) animated = &image->object().addComponent<engine::AnimatedImage>();
+  if (engine::looksLikeGif(head)) {
+    if (!animated) animated = &image.object().addComponent<engine::AnimatedImage>();
     return animated->Load(file.string());
   }
   if (animated) animated->Stop();
-  image->sprite = {"file:" + file.string()};
+  image.sprite = {"file:" + file.string()};
   return true;
+}
+
+bool PromoFeed::showPicture(int index) {
+  engine::Image* image = PromoImage.get();
+  return image && showCachedPicture(*image, imagePath(index));
 }
 
 void PromoFeed::setButtons(const std::function<void()>& action, engine::Button* second) {

@@ -28,6 +28,9 @@ struct FeedFiles {
 bool cachedFileExists(const std::filesystem::path& file);
 // A picture of the cache as a sprite; none when the file is missing.
 std::optional<engine::Sprite> cachedPicture(const std::filesystem::path& file);
+// Shows a cached picture on `image`: played frame by frame when it is a GIF; false when the file
+// is missing or cannot be read.
+bool showCachedPicture(engine::Image& image, const std::filesystem::path& file);
 
 // The path operations of one feed's cache (each feed's Utils class is one of these).
 template <const FeedFiles& Files>
