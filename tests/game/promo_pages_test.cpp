@@ -14,6 +14,7 @@
 #include "engine/render/animated_image.h"
 #include "engine/render/graphics.h"
 #include "engine/services/parent_settings.h"
+#include "engine/services/settings.h"
 #include "engine/services/url_opener.h"
 #include "engine/ui/parental_gate.h"
 #include "engine/ui/ui.h"
@@ -180,7 +181,7 @@ TEST_F(PromoPagesTest, TheNativeAdShowsItsFeedsAppsInTurnKeepsTheirPicturesAndSh
   // Two apps besides the game itself: each pick is the other one.
   std::vector<std::string> shown{ads->id};
   for (int i = 0; i < 3; ++i) {
-    world->runFor(NativeAdsHandler::kSwitchSeconds);
+    world->runFor(NativeAdsHandler::kSwitchSeconds + 0.1);
     shown.push_back(ads->id);
     EXPECT_NE(shown[i + 1], shown[i]);
     EXPECT_NE(shown[i + 1], "org.example.Self");
@@ -285,7 +286,8 @@ TEST_F(PromoPagesTest, TheMoreAppsCacheIsReplacedByANewerVersionOrByWhatALoaderI
                  " sent " + std::to_string(c.sent));
     fs::remove_all(cache());
     fs::create_directories(cache());
-    const std::string old = feed(c.cached, {app("org.example.Old", server.url("/farm.png"))});
+    const std::string old =
+        feed(c.cached, json::array({app("org.example.Old", server.url("/farm.png"))}));
     std::ofstream(cache() / "Mervane_MoreApps.json") << old;
     server.route("/feed.json", {200, good(c.sent)});
     const int hits = server.hits("/feed.json");
@@ -293,6 +295,7 @@ TEST_F(PromoPagesTest, TheMoreAppsCacheIsReplacedByANewerVersionOrByWhatALoaderI
     runUntil([&] { return server.hits("/feed.json") > hits; });
     runUntilIdle();
     EXPECT_EQ(readFile(cache() / "Mervane_MoreApps.json"), c.replaced ? good(c.sent) : old);
+    ASSERT_TRUE(page.currentDesc) << world->log().lastError();
     EXPECT_EQ(page.currentDesc->Items.front().Id,
               c.replaced ? "org.example.Zoo" : "org.example.Old");
     EXPECT_EQ(page.scrollController->Count(), c.loader ? 0 : c.replaced ? 2 : 1);
