@@ -38,7 +38,8 @@ void MoreAppsScrollController::AddApp(const SelfCrossPromo::AppItem& app,
   }
   engine::SceneObject& entry = world().instantiate(*original, parent);
   entry.name = "App" + std::to_string(entries_.size());
-  entry.transform.localPosition.x = spacing * (static_cast<float>(entries_.size()) + 0.5f);
+  entry.transform.localPosition = {spacing * (static_cast<float>(entries_.size()) + 0.5f), 0.0f,
+                                   0.0f};
   entry.setActive(true);
   entries_.push_back(entry.shared_from_this());
   parent->rect.size.x =

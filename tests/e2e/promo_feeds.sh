@@ -6,7 +6,7 @@
 # out of reach shows every panel from the cache. Screenshots land in SHOTS-DIR.
 # Usage: promo_feeds.sh PATH-TO-sunny-hospital SHOTS-DIR
 set -uo pipefail
-bin=${1:?usage: promo_feeds.sh BIN SHOTS-DIR}
+bin=$(realpath "${1:?usage: promo_feeds.sh BIN SHOTS-DIR}")
 shots=${2:?shots dir}
 mkdir -p "$shots"
 shots=$(realpath "$shots")
@@ -58,7 +58,7 @@ cat >"$work/online.json" <<JSON
   $to_store,
   {"screenshot": "promo-3-gate.png"},
   $wrong,
-  {"expect": [{"that": "ParentalGate:activeSelf", "equals": false}, {"log": "url opener", "count": 0}]},
+  {"expect": [{"log": "parental gate: wrong answer for store link"}, {"log": "url opener", "count": 0}]},
   {"tap": "KitPanels/MoreAppsPage/Panel/List/Content/App0/Store"},
   {"dump": "promo-more-apps-1.json"},
   $right,
@@ -82,7 +82,7 @@ def icon(f):
     objs = {o["path"]: o for o in json.load(open(f))["objects"]}
     for path, o in objs.items():
         if path.endswith("Content/App0/Icon"):
-            return [c for c in o["components"] if c["type"] == "Image"][0]["sprite"]
+            return [c for c in o["components"] if c["type"] == "Image"][0]["fields"]["sprite"]
 a, b = icon(sys.argv[1]), icon(sys.argv[2])
 print("zoo icon frames:", a, "->", b)
 assert a and b and a != b and "MoreAppIcon_0" in a, (a, b)
