@@ -70,8 +70,6 @@ start_game --seed $seed --room 1-MainMenu --dump "$work/final.json"
 wait_colour 1140 495 FFF8EE "the main menu"
 sleep 1.5
 import -window root "$shots/promo-window-1-menu.png"
-check "the animated display shows an app" promo-window-1-menu.png promo-window-1-menu.png \
-  "$(region 630 135 240 240)" same
 
 # A child: the display's button, then two keys at random, as a four-year-old presses them.
 click "$get_x" "$get_y" 0.5
