@@ -51,9 +51,9 @@ engine::Sequence MoreAppsHandler::updateUI(bool forceReplace) {
     downloaded = downloaded || lastDownloadSucceeded();
   }
   if (downloaded && !SplashLoadCrossPromotion) ShowList();
-  // A start from the cache looks for a newer descriptor once per run, a loader's too: a loader
+  // A start from the cache looks for a newer descriptor when one is due, a loader too: a loader
   // that stopped at its cache would never bring anything new.
-  if (!forceReplace && !updatesChecked) co_await checkForUpdates();
+  if (!forceReplace && refreshDue()) co_await checkForUpdates();
 }
 
 void MoreAppsHandler::ShowList() {

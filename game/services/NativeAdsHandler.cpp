@@ -42,8 +42,8 @@ engine::Sequence NativeAdsHandler::updateUI(bool forceReplace) {
 engine::Sequence NativeAdsHandler::runFromCache() {
   cycling_ = true;
   co_await ShowRandomApp();
-  // A start from the cache looks for a newer descriptor once per run, after the panel is shown.
-  if (!updatesChecked) co_await checkForUpdates();
+  // A start from the cache looks for a newer descriptor when one is due, after the panel shows.
+  if (refreshDue()) co_await checkForUpdates();
   co_await engine::wait(kSwitchSeconds);
   cycling_ = false;
   co_await cycle();
