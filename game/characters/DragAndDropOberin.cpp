@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "engine/anim/animation.h"
 #include "engine/core/camera.h"
 #include "engine/core/registry.h"
+#include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "game/characters/CharacterScript.h"
 #include "game/characters/PlayerSittingController.h"
 #include "game/rooms/cafeteria/Cafeteria.h"
 #include "game/rooms/heart/HeartPatient.h"
@@ -80,6 +83,65 @@ void DragAndDropOberin::fixedUpdate() {
   // Released: the object turns solid already on the physics tick, before the frame tick drops it.
   if (!HasInput() && draggedObject) setTrigger(*draggedObject, false);
   bringBackFallen();
+  keepPeopleApart();
+}
+
+namespace {
+
+// A person of the room (not of the strip) that is not on the finger.
+const CharacterScript* personInRoom(const SceneObject& o, const SceneObject* carried) {
+  if (&o == carried || !o.activeInHierarchy()) return nullptr;
+  const auto* person = o.getComponent<CharacterScript>();
+  return person && !person->inPanel ? person : nullptr;
+}
+
+// Standing on the floor and free to move: not seated, parked or held still, and not falling.
+bool canStepAside(const SceneObject& o, const CharacterScript& person) {
+  if (person.TempChair) return false;
+  const auto* body = o.getComponent<Rigidbody2D>();
+  return body && body->simulated && body->bodyType == Rigidbody2D::BodyType::Dynamic &&
+         body->gravityScale > 0.0f && std::abs(body->velocity().y) < 0.05f;
+}
+
+}  // namespace
+
+void DragAndDropOberin::keepPeopleApart() {
+  const engine::Camera* cam = world().mainCamera();
+  if (!cam || !ItemParent) return;
+  // Side by side people may overlap by this much of their widths; closer, the later one moves.
+  constexpr float kOverlap = 0.4f;
+  constexpr float kStepSpeed = 3.0f;  // world units a second: a quick side step
+  constexpr float kInset = 120.0f;    // reference pixels kept clear of the picture's edges
+  const float step = kStepSpeed * engine::Time::fixedDeltaTime;
+  const SceneObject* carried = draggingItem ? draggedObject.get() : nullptr;
+  const auto& children = ItemParent->children();
+  // Later siblings were let go later (a pick makes its object the last child): they step aside.
+  for (std::size_t j = 1; j < children.size(); ++j) {
+    SceneObject& mover = *children[j];
+    const CharacterScript* moverScript = personInRoom(mover, carried);
+    if (!moverScript || !canStepAside(mover, *moverScript)) continue;
+    const Vec3 at = mover.position();
+    for (std::size_t i = 0; i < j; ++i) {
+      const SceneObject& other = *children[i];
+      if (!personInRoom(other, carried)) continue;
+      const Vec3 there = other.position();
+      const float apart = (1.0f - kOverlap) * 0.5f * (mover.rect.size.x + other.rect.size.x) /
+                          engine::kCanvasUnitsPerWorldUnit;
+      const float tall =
+          0.5f * (mover.rect.size.y + other.rect.size.y) / engine::kCanvasUnitsPerWorldUnit;
+      const float dx = at.x - there.x;
+      if (std::abs(dx) >= apart || std::abs(at.y - there.y) >= tall) continue;
+      // Away from the other; from the very same spot, towards the middle of the picture.
+      const float middle = cam->screenToWorld({engine::kReferenceWidth / 2.0f, 0.0f}).x;
+      float direction = dx != 0.0f ? (dx > 0.0f ? 1.0f : -1.0f) : (at.x < middle ? 1.0f : -1.0f);
+      const float left = cam->screenToWorld({kInset, 0.0f}).x;
+      const float right = cam->screenToWorld({engine::kReferenceWidth - kInset, 0.0f}).x;
+      const float next = at.x + direction * step;
+      if (next < left || next > right) direction = -direction;  // no room there: the other way
+      mover.setPosition({at.x + direction * step, at.y, at.z});
+      break;
+    }
+  }
 }
 
 void DragAndDropOberin::bringBackFallen() {

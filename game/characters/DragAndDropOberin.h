@@ -54,6 +54,9 @@ class DragAndDropOberin : public engine::Component {
   void setScrolling(bool on);
   // Puts back into the picture whatever has left it (under ItemParent, not carried).
   void bringBackFallen();
+  // People pass through each other (so that nobody stands on a head): one let go where another
+  // already stands or sits steps aside, a little each tick, until both can be seen.
+  void keepPeopleApart();
   mutable bool warnedNoCamera_ = false;
 };
 

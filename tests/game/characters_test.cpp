@@ -517,6 +517,35 @@ TEST_F(Characters, PeopleStandOnTheFloorAndNeverOnEachOthersHeads) {
   EXPECT_NEAR(above.position().y - above.rect.size.y / 2 / kPx, feet, 0.03f);
 }
 
+// Let go where others already are, people step aside until each can be seen: the one let go
+// last moves (towards the middle of the picture from the very same spot), the ones there stay.
+TEST_F(Characters, PeopleLetGoOnOneAnotherStepAsideUntilEachShows) {
+  auto& floor = item("Floor", {0, -4}, {20, 1}, "surface", false);
+  floor.getComponent<BoxCollider2D>()->isTrigger = false;
+  auto& chair = item("Chair1", {-4, -2.7f}, {1.3f, 1.7f}, "Chair", false);
+  auto& seated = person("BabyBoy1", {2, 0});
+  carry(seated, {-4, -2.3f});
+  ASSERT_FALSE(standing(seated));
+  auto& man = person("Man1", {3, 0});
+  auto& woman = person("Women2", {5, 0});
+  auto& baby = person("BabyGirl1", {6, 0});
+  for (auto* o : {&man, &woman, &baby}) o->getComponent<Rigidbody2D>()->gravityScale = 1.0f;
+  carry(man, {-2, 0});
+  w().stepFrames(60);
+  const float manAt = man.position().x;
+  carry(woman, {manAt, 0}, 120);                            // on the man's very spot
+  carry(baby, chair.position().xy() + Vec2{0, 0.4f}, 120);  // on the taken chair
+
+  EXPECT_NEAR(man.position().x, manAt, 1e-3) << "the one who was there first stays";
+  EXPECT_GT(woman.position().x - manAt, 0.5f) << "the woman stepped towards the middle";
+  EXPECT_TRUE(standing(baby));
+  EXPECT_GT(std::abs(baby.position().x - seated.position().x), 0.5f) << "the baby left the chair";
+  for (const SceneObject* o : {&man, &woman, &baby})
+    EXPECT_NEAR(o->position().y - o->rect.size.y / 2 / kPx, -3.5f, 0.05f)
+        << o->name << " on the floor";
+  expectNear(seated.position(), chair.position() + Vec3{0, 0.5f, 0}, "still seated");
+}
+
 // ---- Beds, the X-ray point and the treadmill ---------------------------------------------------
 
 class PatientWardBeds : public Characters {
