@@ -22,14 +22,9 @@ echo "== sanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite build-asan -DCMAKE_BUILD_TYPE=Debug -DSUNNY_SANITIZE=ON -DSUNNY_WERROR=ON
-unset ASAN_OPTIONS UBSAN_OPTIONS
 echo "== fuzz targets (a few seconds each; tools/fuzz.sh runs them long)"
-# Warnings are GCC's to judge (the builds above); clang's own are shown here, never fatal. A
-# construct only GCC accepts is reported and skips this stage; a fuzz run that fails, fails.
-if cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_COMPILER=clang++ \
-     -DSUNNY_FUZZ=ON -DSUNNY_WERROR=OFF >/dev/null && cmake --build build-fuzz -j "$jobs"; then
-  (cd build-fuzz && ctest --output-on-failure -j "$jobs")
-else
-  echo "WARNING: clang could not build the fuzz targets; the fuzz stage is skipped"
-fi
+# Only what the targets need, built once with clang in a folder of its own. Warnings are GCC's to
+# judge (the builds above); clang's are shown here, never fatal.
+run_suite build-fuzz -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_COMPILER=clang++ -DSUNNY_FUZZ=ON \
+  -DSUNNY_WERROR=OFF
 echo "== all tests passed"

@@ -57,6 +57,8 @@ struct WavDeleter {
   void operator()(Uint8* buffer) const { SDL_FreeWAV(buffer); }
 };
 
+constexpr std::uintmax_t kMaxClipBytes = 64u << 20;  // the music loop is under 2 MiB
+
 // A clip path stays inside the content folder.
 bool isContentRelative(const std::string& path) {
   const std::filesystem::path p(path);
@@ -177,6 +179,16 @@ double AudioSystem::clipLength(const AudioClip& clip) {
   if (!isContentRelative(clip.path))
     return fail("must be a path inside the content folder, without \"..\"");
   const std::string file = (world_.options().contentDir / clip.path).string();
+  // Only a regular file of a sane size reaches the decoders: a FIFO would block the game, and
+  // the decoders hold the whole sound in memory.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec))
+    return fail(std::string("cannot be read from ") + file + ": " +
+                (std::filesystem::exists(file, ec) ? "not a regular file" : "no such file"));
+  if (const auto bytes = std::filesystem::file_size(file, ec); ec || bytes > kMaxClipBytes)
+    return fail(
+        std::string("cannot be read from ") + file + ": " +
+        (ec ? ec.message() : "larger than " + std::to_string(kMaxClipBytes >> 20) + " MiB"));
   if (impl_->real()) {
     c.chunk.reset(Mix_LoadWAV(file.c_str()));
     if (!c.chunk) return fail(std::string("cannot be read from ") + file + ": " + Mix_GetError());

@@ -215,7 +215,8 @@ WebRequest Web::start(Kind kind, std::string url, const WebOptions& options, Don
   CURL* e = t->easy.get();
   if (!e) return refuse("the web layer could not start a transfer");
 
-  auto ms = [](double sec) { return static_cast<long>(std::max(1.0, sec * 1000.0)); };
+  // Settings give the seconds: one of 1e300 must not overflow the long (a day at most).
+  auto ms = [](double sec) { return static_cast<long>(std::clamp(sec * 1000.0, 1.0, 86400e3)); };
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
   curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &writeBody);

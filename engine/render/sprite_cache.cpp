@@ -326,6 +326,13 @@ SpriteCache::Source& SpriteCache::load(const std::string& source) {
     std::ostringstream text;
     text << in.rdbuf();
     s.document = text.str();
+    // The rasteriser reads only up to a NUL byte, and so might see another document than the
+    // one measured here. An SVG is text: a NUL has no place in it.
+    if (const auto nul = s.document.find('\0'); nul != std::string::npos) {
+      fail(s, source,
+           "not a readable SVG (" + file.string() + "): a NUL byte at " + std::to_string(nul));
+      return s;
+    }
     // The rasteriser is given only documents whose size is known and sane: it leaks what it
     // parsed when it finds no size, and allocates whatever size a file declares.
     const auto size = svgDeclaredSize(s.document);

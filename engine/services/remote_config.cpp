@@ -1,8 +1,8 @@
 #include "engine/services/remote_config.h"
 
 #include <algorithm>
-#include <climits>
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -93,10 +93,8 @@ bool RemoteConfig::getBool(std::string_view key, bool fallback) const {
 int RemoteConfig::getInt(std::string_view key, int fallback) const {
   auto it = doc_.find(std::string(key));
   if (it == doc_.end()) return fallback;
-  if (it->is_number_integer()) {
-    const auto v = it->get<long long>();
-    if (v >= INT_MIN && v <= INT_MAX) return static_cast<int>(v);
-  }
+  if (it->is_number_integer())
+    if (const auto v = jsonInt(*it)) return *v;
   refuse(key, "a whole number");
   return fallback;
 }

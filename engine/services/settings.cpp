@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include "engine/core/json_read.h"
 #include "engine/core/log.h"
 #include "engine/store/json_file.h"
 
@@ -100,10 +101,9 @@ std::string Settings::text(std::string_view path, std::string_view fallback) con
 
 int Settings::integer(std::string_view path, int fallback) const {
   const auto& j = at(path);
-  if (j.is_number_integer()) {
-    const auto v = j.get<long long>();
-    if (v >= INT32_MIN && v <= INT32_MAX) return static_cast<int>(v);
-  }
+  // Whole numbers written as such; one that does not fit an int is no value.
+  if (j.is_number_integer())
+    if (const auto v = jsonInt(j)) return *v;
   return fallback;
 }
 

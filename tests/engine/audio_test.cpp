@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -200,13 +201,12 @@ TEST_F(SilentAudio, MuteKeepsTheStateAndTheRecord) {
 class WithDriver {
  public:
   // nullptr: the variable unset, the game's own choice.
-  explicit WithDriver(const char* driver) {
+  explicit WithDriver(const char* driver, WorldOptions options = {}) {
     if (const char* old = std::getenv(kVar)) old_ = old;
     if (driver)
       setenv(kVar, driver, 1);
     else
       unsetenv(kVar);
-    WorldOptions options;
     options.headless = false;
     world_.emplace(options);
   }
@@ -357,6 +357,81 @@ void checkVolumes(World& world, bool realDevice) {
   audio.setMuted(false);
   effect.play();
   EXPECT_NEAR(audio.outputVolume(effect), 0.0f, 1e-5f);
+}
+
+// Broken sound files, as either decoder meets them: each is one error naming the file, and the
+// source plays nothing.
+std::string wavHeader(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
+                      std::uint32_t dataBytes) {
+  std::string h;
+  auto put = [&h](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) h += static_cast<char>((v >> (8 * i)) & 0xff);
+  };
+  h += "RIFF";
+  put(36 + dataBytes, 4);
+  h += "WAVEfmt ";
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(channels, 2);
+  put(rate, 4);
+  put(rate * channels * bits / 8, 4);
+  put(channels * bits / 8, 2);
+  put(bits, 2);
+  h += "data";
+  put(dataBytes, 4);
+  return h;
+}
+
+void checkBrokenClips(World& world, const test::TempContent& dir) {
+  const std::pair<const char*, std::string> files[] = {
+      {"sounds/empty.wav", ""},
+      {"sounds/text.wav", "hello, not a sound"},
+      {"sounds/riff-only.wav", "RIFF\x24\0\0\0WAVE"},
+      {"sounds/no-channels.wav", wavHeader(0, 44100, 16, 4) + "abcd"},
+      {"sounds/no-rate.wav", wavHeader(1, 0, 16, 4) + "abcd"},
+      {"sounds/odd-bits.wav", wavHeader(1, 44100, 3, 4) + "abcd"},
+      {"sounds/huge-data.wav", wavHeader(2, 44100, 16, 0xfffffff0u) + "abcd"},
+  };
+  std::vector<std::string> bad;
+  for (const auto& [name, bytes] : files) {
+    dir.write(name, bytes);
+    bad.push_back(name);
+  }
+  std::filesystem::create_directories(dir.dir() / "sounds/folder.wav");
+  bad.push_back("sounds/folder.wav");
+  ASSERT_EQ(mkfifo((dir.dir() / "sounds/fifo.wav").c_str(), 0600), 0);
+  bad.push_back("sounds/fifo.wav");
+  {
+    std::ofstream big(dir.dir() / "sounds/big.wav", std::ios::binary);
+    big << wavHeader(2, 44100, 16, 80u << 20);
+  }
+  std::filesystem::resize_file(dir.dir() / "sounds/big.wav", 80u << 20);  // sparse
+  bad.push_back("sounds/big.wav");
+
+  auto& source = world.createObject("Speaker").addComponent<AudioSource>();
+  for (const auto& path : bad) {
+    source.clip = {path};
+    source.play();
+    source.play();
+    world.step(0.01f);
+    EXPECT_FALSE(source.isPlaying()) << path;
+    EXPECT_EQ(world.log().count("sound clip '" + path + "'"), 1u) << path;
+  }
+  EXPECT_TRUE(world.log().contains("sounds/fifo.wav: not a regular file"));
+  EXPECT_TRUE(world.log().contains("sounds/big.wav: larger than 64 MiB"));
+}
+
+TEST(SilentAudioFiles, BrokenSoundFilesAreOneErrorEach) {
+  test::TempContent dir;
+  World world(dir.options());
+  checkBrokenClips(world, dir);
+}
+
+TEST(RealAudio, BrokenSoundFilesAreOneErrorEach) {
+  test::TempContent dir;
+  WithDriver device("dummy", dir.options());
+  if (device.audio().silent()) GTEST_SKIP() << "no dummy audio driver in this SDL build";
+  checkBrokenClips(device.world(), dir);
 }
 
 TEST_F(SilentAudio, TheParentsVolumesAndMuteReachEverySource) {

@@ -286,6 +286,11 @@ struct BadContent {
     content_.write("sprites/fake.png", "neither is this");
     content_.write("sprites/drawing.png", R"(<svg width="10" height="10"></svg>)");
     content_.write("sprites/empty.svg", R"(<svg width="0" height="0"></svg>)");
+    // Found by the picture fuzzer: the rasteriser reads up to the first NUL, where the <svg> tag
+    // is not yet closed, and leaked.
+    content_.write(
+        "sprites/nul.svg",
+        std::string("<svg width=\"140\" height=\"76\" viewBox=\"0 0 140 76\0\0\">\n</svg>", 59));
     // A PNG header that declares 100000 x 100000 pixels (40 GB to decode).
     content_.write(
         "sprites/vast.png",
@@ -310,6 +315,7 @@ TEST_F(BrokenSprites, ABadSourceLogsOneErrorNamingItAndDrawsNothing) {
       {"png:drawing.png", "is not a PNG file"},  // the decoder would have drawn it as an SVG
       {"jpg:drawing.png", "is not a JPEG file"},
       {"svg:empty.svg", "declares no usable size"},  // the rasteriser leaked on it
+      {"svg:nul.svg", "a NUL byte at 48"},
       {"png:vast.png", "a size of 100000x100000"},
       {"svg:../notes.txt", "'..'"},
       {"png:/etc/hostname", "relative"},

@@ -5,6 +5,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/net/web.h"
+#include "engine/services/remote_config.h"
 #include "test_support.h"
 
 namespace engine {
@@ -41,6 +43,30 @@ TEST_F(SettingsTest, TheShippedValuesStandWithoutAnOverride) {
   EXPECT_EQ(s.integer("ads/norvBanner", 7), 7);
   EXPECT_EQ(s.integer("ads/timeOut", 7), 7);
   EXPECT_TRUE(s.at("nothing/at/all").is_null());
+}
+
+// The shipped settings and the remote ones read whole numbers alike.
+TEST(SettingsNumbers, IntegersOutsideAnIntGiveTheFallback) {
+  Log log;
+  Web web(log);
+  RemoteConfig remote(web, log);
+  struct Case {
+    const char* value;
+    int expected;
+  };
+  const Case cases[] = {{"2147483647", 2147483647},
+                        {"-2147483648", -2147483648},
+                        {"2147483648", 7},
+                        {"-2147483649", 7},
+                        {"18446744073709551615", 7},
+                        {"9223372036854775808", 7},
+                        {"1e20", 7}};
+  for (const auto& c : cases) {
+    const auto doc = nlohmann::json::parse(std::string(R"({"n": )") + c.value + "}");
+    EXPECT_EQ(Settings(doc).integer("n", 7), c.expected) << c.value;
+    remote.set(doc);
+    EXPECT_EQ(remote.getInt("n", 7), c.expected) << c.value;
+  }
 }
 
 TEST_F(SettingsTest, ThePlayersOverrideReplacesKeyByKey) {

@@ -78,6 +78,13 @@ TEST_F(WebTest, TextBytesAndPicturesArrive) {
   const WebResponse moved = fetch(Web::Kind::Text, server.url("/hop"));
   EXPECT_TRUE(moved.ok) << moved.error;
   EXPECT_EQ(moved.body, R"({"apps": ["ünö"]})");
+
+  // Time limits come from settings: absurd ones are bounded, never cast past a long.
+  WebOptions patient;
+  patient.timeoutSeconds = 1e300;
+  patient.connectTimeoutSeconds = 1e300;
+  const WebResponse late = fetch(Web::Kind::Text, server.url("/feed.json"), patient);
+  EXPECT_TRUE(late.ok) << late.error;
 }
 
 TEST_F(WebTest, EveryFailureEndsTheRequestWithItsReasonAndNoBody) {
