@@ -148,14 +148,6 @@ std::string gifFrameSource(const std::filesystem::path& file, int frame) {
   return "gif:" + std::to_string(frame) + ":" + file.string();
 }
 
-std::optional<std::string> svgRootTag(std::string_view document) {
-  const auto start = document.find("<svg");
-  if (start == std::string_view::npos) return std::nullopt;
-  const auto end = document.find('>', start);
-  if (end == std::string_view::npos) return std::nullopt;
-  return std::string(document.substr(start, end - start));
-}
-
 namespace {
 
 // A picture's own size beyond this is a broken file, not a drawing.
@@ -163,23 +155,6 @@ constexpr float kMaxSvgSide = 16384.0f;
 
 bool isXmlSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// The quoted value of attribute `name` in a start tag (name, '=', a value in ' or "), if any.
-std::optional<std::string_view> tagAttribute(std::string_view tag, std::string_view name) {
-  for (auto at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
-    if (at == 0 || !isXmlSpace(tag[at - 1])) continue;  // "stroke-width" is not "width"
-    auto i = at + name.size();
-    while (i < tag.size() && isXmlSpace(tag[i])) ++i;
-    if (i >= tag.size() || tag[i] != '=') continue;
-    ++i;
-    while (i < tag.size() && isXmlSpace(tag[i])) ++i;
-    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) continue;
-    const auto end = tag.find(tag[i], i + 1);
-    if (end == std::string_view::npos) return std::nullopt;
-    return tag.substr(i + 1, end - i - 1);
-  }
-  return std::nullopt;
 }
 
 // A finite number at the start of `text` (after spaces), which is then advanced past it.
@@ -217,28 +192,131 @@ std::optional<float> svgLength(std::string_view text) {
   return std::nullopt;  // a relative unit (em, %) or a size no picture has
 }
 
+// The <svg> elements as the rasteriser (the SVG parser inside SDL_image) reads them, so that a
+// size measured here is the size it finds: it leaks what it parsed when it finds none. The text is
+// cut into tags at '<' and '>' (a '>' inside a quoted value ends a tag too); declarations,
+// comments and end tags are skipped; a tag's name runs to the first space; an attribute is a name,
+// then whatever comes before the first quote, then the quoted value; at most 127 of them a tag.
+bool isNanoSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+struct SvgElements {
+  int count = 0;
+  std::string_view firstTag;
+  std::vector<std::pair<std::string_view, std::string_view>> attributes;  // the first one's
+};
+
+SvgElements svgElements(std::string_view document) {
+  SvgElements out;
+  std::size_t at = 0;
+  while ((at = document.find('<', at)) != std::string_view::npos) {
+    const auto close = document.find('>', at + 1);
+    if (close == std::string_view::npos) break;  // an unclosed tag is never read
+    std::string_view tag = document.substr(at + 1, close - at - 1);
+    at = close + 1;
+    while (!tag.empty() && isNanoSpace(tag.front())) tag.remove_prefix(1);
+    if (tag.empty() || tag.front() == '/' || tag.front() == '?' || tag.front() == '!') continue;
+    std::size_t i = 0;
+    while (i < tag.size() && !isNanoSpace(tag[i])) ++i;
+    if (tag.substr(0, i) != "svg") continue;
+    if (++out.count > 1) continue;
+    out.firstTag = tag;
+    while (out.attributes.size() < 127) {
+      while (i < tag.size() && isNanoSpace(tag[i])) ++i;
+      if (i >= tag.size() || tag[i] == '/') break;
+      const auto name = i;
+      while (i < tag.size() && !isNanoSpace(tag[i]) && tag[i] != '=') ++i;
+      const auto nameEnd = i;
+      if (i < tag.size()) ++i;
+      while (i < tag.size() && tag[i] != '"' && tag[i] != '\'') ++i;
+      if (i >= tag.size()) break;
+      const auto value = i + 1, valueEnd = std::min(tag.find(tag[i], value), tag.size());
+      out.attributes.emplace_back(tag.substr(name, nameEnd - name),
+                                  tag.substr(value, valueEnd - value));
+      i = valueEnd + 1;
+    }
+  }
+  return out;
+}
+
+// Where the rasteriser's number reading stops in `s` (it reads no number at all from other text).
+std::size_t nanoNumberEnd(std::string_view s) {
+  std::size_t i = 0;
+  auto digits = [&] {
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+  };
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+  digits();
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    digits();
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E') &&
+      !(i + 1 < s.size() && (s[i + 1] == 'm' || s[i + 1] == 'x'))) {
+    ++i;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    digits();
+  }
+  return i;
+}
+
+// The rasteriser stops reading the <svg> tag at a viewBox that ends before its fourth number.
+bool viewBoxCutShort(std::string_view box) {
+  for (int n = 0; n < 3; ++n) {
+    box.remove_prefix(nanoNumberEnd(box));
+    while (!box.empty() && (isNanoSpace(box.front()) || box.front() == '%' || box.front() == ','))
+      box.remove_prefix(1);
+    if (box.empty()) return true;
+  }
+  return false;
+}
+
+// A percentage of 0 or more: of a viewport of 0 until the viewBox is read, and never below 0.
+bool isPercentage(std::string_view v) {
+  const auto n = leadingNumber(v);
+  while (!v.empty() && isXmlSpace(v.back())) v.remove_suffix(1);
+  return n && *n >= 0.0f && v == "%";
+}
+
 }  // namespace
 
+std::optional<std::string> svgRootTag(std::string_view document) {
+  const auto elements = svgElements(document);
+  if (elements.count == 0) return std::nullopt;
+  return std::string(elements.firstTag);
+}
+
 std::optional<Vec2> svgDeclaredSize(std::string_view document) {
-  const auto root = svgRootTag(document);
-  if (!root) return std::nullopt;
-  const std::string_view tag = *root;
-  const auto w = tagAttribute(tag, "width"), h = tagAttribute(tag, "height");
-  if (w && h) {
-    const auto fw = svgLength(*w), fh = svgLength(*h);
+  const auto elements = svgElements(document);
+  // A nested <svg> would set the rasteriser's size again.
+  if (elements.count != 1) return std::nullopt;
+  std::optional<std::string_view> width, height, viewBox;
+  for (const auto& [name, value] : elements.attributes) {
+    if (name == "width") width = value;
+    if (name == "height") height = value;
+    if (name == "viewBox") {
+      viewBox = value;
+      if (viewBoxCutShort(value)) return std::nullopt;
+    }
+  }
+  if (width && height) {
+    const auto fw = svgLength(*width), fh = svgLength(*height);
     if (fw && fh) return Vec2{*fw, *fh};
   }
-  if (auto box = tagAttribute(tag, "viewBox")) {
-    float v[4] = {};
-    for (float& n : v) {
-      while (!box->empty() && (isXmlSpace(box->front()) || box->front() == ','))
-        box->remove_prefix(1);
-      const auto parsed = leadingNumber(*box);
-      if (!parsed) return std::nullopt;
-      n = *parsed;
-    }
-    if (usableSide(v[2]) && usableSide(v[3])) return Vec2{v[2], v[3]};
+  // The viewBox gives the size only where width and height give none: each absent, or a
+  // percentage (of a viewport the rasteriser does not have yet).
+  if (!viewBox || (width && !isPercentage(*width)) || (height && !isPercentage(*height)))
+    return std::nullopt;
+  std::string_view box = *viewBox;
+  float v[4] = {};
+  for (float& n : v) {
+    while (!box.empty() && (isXmlSpace(box.front()) || box.front() == ',')) box.remove_prefix(1);
+    const auto parsed = leadingNumber(box);
+    if (!parsed) return std::nullopt;
+    n = *parsed;
   }
+  if (usableSide(v[2]) && usableSide(v[3])) return Vec2{v[2], v[3]};
   return std::nullopt;
 }
 

@@ -440,6 +440,15 @@ TEST(SpriteSources, SvgSizesComeFromTheRootElement) {
            {R"(<svg width="3e38" height="3e38">)", std::nullopt},
            {R"(<svg width="nan" height="inf" viewBox="0 0 1e400 1">)", std::nullopt},
            {R"(<svg width="20000" height="5">)", std::nullopt},
+           // Read as the rasteriser reads them (found by the picture fuzzer: where it finds no
+           // size, it leaks), so that a size is given here only where it finds one too.
+           {R"(<svg xmlns="x" vaewBox=""x" viewBox="0 0 30 160">)", std::nullopt},
+           {R"(<svg width="-5" height="5" viewBox="0 0 10 10">)", std::nullopt},
+           {R"(<svg viewBox="0 0 64 32" width="-5%">)", std::nullopt},
+           {R"(<svg viewBox="0 0 30" width="10" height="10">)", std::nullopt},
+           {R"(<svg width="5" height="5"><svg width="0" height="0"></svg></svg>)", std::nullopt},
+           {R"(<svgx width="5" height="5">)", std::nullopt},
+           {R"(<!-- <svg width="5" height="5"> --><svg viewBox="0 0 8 4">)", Vec2{8, 4}},
        }) {
     EXPECT_EQ(svgDeclaredSize(c.document), c.size) << c.document;
   }
