@@ -86,6 +86,31 @@ std::optional<PixelSize> rasterDeclaredSize(SDL_RWops* rw) {
   return out;
 }
 
+// Where a PNG's chunks stop fitting the file: the first chunk that runs past its end, or the end
+// itself when no IEND chunk comes first. Nothing when they fit. The decoder must never read past
+// the end: the reader SDL_image gives it ignores the end of the data, and a chunk length read
+// from stale bytes can then keep it reading for ever.
+std::optional<Sint64> pngBrokenAt(SDL_RWops* rw) {
+  const Sint64 start = SDL_RWtell(rw), size = SDL_RWsize(rw);
+  std::optional<Sint64> out;
+  for (Sint64 at = start + 8;;) {
+    unsigned char head[8];
+    if (SDL_RWseek(rw, at, RW_SEEK_SET) < 0 || SDL_RWread(rw, head, 8, 1) != 1) {
+      out = at - start;
+      break;
+    }
+    const Sint64 length = (Sint64{head[0]} << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
+    if (length > 0x7fffffff || at + 12 + length > size) {
+      out = at - start;
+      break;
+    }
+    if (std::memcmp(head + 4, "IEND", 4) == 0) break;
+    at += 12 + length;
+  }
+  SDL_RWseek(rw, start, RW_SEEK_SET);
+  return out;
+}
+
 std::string sdlError() {
   const char* e = SDL_GetError();
   return e && *e ? e : "unknown error";
@@ -484,6 +509,12 @@ sdl::SurfacePtr SpriteCache::loadRaster(Source& s, const std::string& source) {
                              std::to_string(declared->y) + " (at most " +
                              std::to_string(kMaxRasterSide) + " a side)"
                        : ": no picture size in its header"));
+    return nullptr;
+  }
+  if (const auto broken = png ? pngBrokenAt(rw.get()) : std::nullopt) {
+    fail(s, source,
+         "cannot decode " + file.string() + ": its chunks do not fit the file (from byte " +
+             std::to_string(*broken) + ")");
     return nullptr;
   }
   sdl::SurfacePtr surface(IMG_LoadTyped_RW(rw.get(), 0, png ? "PNG" : "JPG"));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,15 @@ struct BadContent {
         "sprites/vast.png",
         std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x06\0\0\0",
                     29));
+    // Found by the picture fuzzer: a chunk length past the end of the file kept the decoder
+    // reading for ever. A real 16x16 icon, cut short, and with a chunk that claims 1.7 GB.
+    std::ifstream in(
+        std::filesystem::path(SUNNY_SOURCE_DIR) / "packaging/icons/16x16/sunny-hospital.png",
+        std::ios::binary);
+    const std::string icon{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    content_.write("sprites/cut.png", icon.substr(0, icon.size() - 20));
+    content_.write("sprites/long-chunk.png",
+                   icon.substr(0, 33) + std::string("heig", 4) + "tEXt" + icon.substr(33));
     content_.write("notes.txt", "plain text");
   }
   test::TempContent content_;
@@ -316,6 +326,8 @@ TEST_F(BrokenSprites, ABadSourceLogsOneErrorNamingItAndDrawsNothing) {
       {"jpg:drawing.png", "is not a JPEG file"},
       {"svg:empty.svg", "declares no usable size"},  // the rasteriser leaked on it
       {"svg:nul.svg", "a NUL byte at 48"},
+      {"png:cut.png", "its chunks do not fit the file"},
+      {"png:long-chunk.png", "its chunks do not fit the file (from byte 33)"},
       {"png:vast.png", "a size of 100000x100000"},
       {"svg:../notes.txt", "'..'"},
       {"png:/etc/hostname", "relative"},
