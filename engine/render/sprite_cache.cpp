@@ -184,10 +184,14 @@ bool isXmlSpace(char c) {
 
 // A finite number at the start of `text` (after spaces), which is then advanced past it.
 std::optional<float> leadingNumber(std::string_view& text) {
-  while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) ||
-                        text.front() == '-' || text.front() == '.'))
+  // No spaces before it and one sign at most: the rasteriser reads no number otherwise, and
+  // would take the size for 0.
+  const bool plus = !text.empty() && text.front() == '+';
+  if (plus) text.remove_prefix(1);
+  const std::string_view digits =
+      !plus && !text.empty() && text.front() == '-' ? text.substr(1) : text;
+  if (digits.empty() ||
+      !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.'))
     return std::nullopt;  // from_chars would also take "inf" and "nan"
   float v = 0.0f;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -336,7 +340,9 @@ std::optional<Vec2> svgDeclaredSize(std::string_view document) {
   std::string_view box = *viewBox;
   float v[4] = {};
   for (float& n : v) {
-    while (!box.empty() && (isXmlSpace(box.front()) || box.front() == ',')) box.remove_prefix(1);
+    // Spaces and commas between the numbers (before the first, the rasteriser reads a 0).
+    if (&n != v)
+      while (!box.empty() && (isXmlSpace(box.front()) || box.front() == ',')) box.remove_prefix(1);
     const auto parsed = leadingNumber(box);
     if (!parsed) return std::nullopt;
     n = *parsed;

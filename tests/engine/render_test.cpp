@@ -461,13 +461,17 @@ TEST(SpriteSources, SvgSizesComeFromTheRootElement) {
            {R"(<svg width="5" height="5"><svg width="0" height="0"></svg></svg>)", std::nullopt},
            {R"(<svgx width="5" height="5">)", std::nullopt},
            {R"(<!-- <svg width="5" height="5"> --><svg viewBox="0 0 8 4">)", Vec2{8, 4}},
+           {R"(<svg width="700" height=" 30">)", std::nullopt},  // it reads no number: 0
+           {R"(<svg viewBox=" 0 0 8 4">)", std::nullopt},
+           {R"(<svg viewBox="+-1 0 8 4">)", std::nullopt},
+           {R"(<svg width="+7" height="5">)", Vec2{7, 5}},
        }) {
     EXPECT_EQ(svgDeclaredSize(c.document), c.size) << c.document;
   }
   // An attribute of 100,000 characters is read in one pass (it once overflowed the stack).
   const std::string longValue = "<svg width=\"" + std::string(100000, '1') + "\" height=\"5\">";
   EXPECT_EQ(svgDeclaredSize(longValue), std::nullopt);
-  EXPECT_EQ(svgDeclaredSize("<svg width=\"7\" height=\"" + std::string(100000, ' ') + "5\">"),
+  EXPECT_EQ(svgDeclaredSize("<svg width=\"7\" height=\"5" + std::string(100000, ' ') + "\">"),
             (Vec2{7, 5}));
 }
 

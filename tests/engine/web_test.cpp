@@ -179,9 +179,11 @@ TEST_F(WebTest, AFailingCompletionIsLoggedAndTheOthersStillRun) {
     throw std::runtime_error("broken feed reader");
   });
   WebRequest b = web.getText(server.url("/a"), {}, [&](const WebResponse&) { secondRan = true; });
-  pollUntil([&] { return secondRan; });
+  // Either may finish first, and in another frame than the other.
+  const char* logged = "its completion failed: broken feed reader";
+  pollUntil([&] { return secondRan && log.contains(logged); });
   EXPECT_TRUE(secondRan);
-  EXPECT_TRUE(log.contains("its completion failed: broken feed reader"));
+  EXPECT_TRUE(log.contains(logged));
 }
 
 TEST(Utf8, WellFormedOnly) {
