@@ -6,6 +6,7 @@
 
 #include "engine/core/world.h"
 #include "engine/services/url_opener.h"
+#include "engine/store/file_write.h"
 #include "engine/ui/toast.h"
 
 namespace engine {
@@ -37,9 +38,13 @@ bool ShareRequest::show(World& world) {
                         ec.message());
       return false;
     }
+    const bool withNote = !text_.empty() || !subject_.empty();
     for (const auto& f : files_) {
+      // The picture and its text share one name that neither an older picture nor a file of
+      // the grown-up's own holds.
       const std::filesystem::path copy =
-          freeFileName(folder, f.stem().string(), f.extension().string());
+          freeFileName(folder, f.stem().string(), f.extension().string(),
+                       withNote ? std::vector<std::string>{".txt"} : std::vector<std::string>{});
       std::filesystem::copy_file(f, copy, ec);
       if (ec) {
         world.log().error("share: cannot copy " + f.string() + " to " + folder.string() + ": " +
@@ -47,14 +52,23 @@ bool ShareRequest::show(World& world) {
         continue;
       }
       shared_.push_back(copy);
-      if (text_.empty() && subject_.empty()) continue;
+      if (!withNote) continue;
       // The text a phone would send along, beside the picture it belongs to.
       std::filesystem::path note = copy;
       note.replace_extension(".txt");
-      std::ofstream out(note);
-      if (!subject_.empty()) out << subject_ << "\n\n";
-      out << text_ << "\n";
-      if (!out) world.log().error("share: cannot write " + note.string());
+      const std::string words = (subject_.empty() ? "" : subject_ + "\n\n") + text_ + "\n";
+      std::string why;
+      const bool written = writeFileWhole(
+          note,
+          [&words](const std::filesystem::path& to, std::string& error) {
+            std::ofstream out(to, std::ios::binary | std::ios::trunc);
+            out << words;
+            out.flush();
+            if (!out) error = "cannot write " + to.string();
+            return static_cast<bool>(out);
+          },
+          why);
+      if (!written) world.log().error("share: " + why);
     }
   }
   if (shared_.empty()) {
@@ -71,13 +85,22 @@ bool ShareRequest::show(World& world) {
 }
 
 std::filesystem::path freeFileName(const std::filesystem::path& dir, const std::string& stem,
-                                   const std::string& extension) {
-  std::filesystem::path candidate = dir / (stem + extension);
-  std::error_code ec;
-  for (int n = 2;
-       std::filesystem::exists(candidate, ec) || std::filesystem::is_symlink(candidate, ec); ++n)
-    candidate = dir / (stem + "-" + std::to_string(n) + extension);
-  return candidate;
+                                   const std::string& extension,
+                                   const std::vector<std::string>& alsoFree) {
+  const auto taken = [&](const std::string& name) {
+    std::error_code ec;
+    const auto there = [&](const std::string& ext) {
+      const std::filesystem::path p = dir / (name + ext);
+      return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+    };
+    if (there(extension)) return true;
+    for (const std::string& ext : alsoFree)
+      if (there(ext)) return true;
+    return false;
+  };
+  std::string name = stem;
+  for (int n = 2; taken(name); ++n) name = stem + "-" + std::to_string(n);
+  return dir / (name + extension);
 }
 
 std::string readablePath(const std::filesystem::path& path) {

@@ -38,9 +38,11 @@ class ShareRequest {
 };
 
 // `<dir>/<stem><extension>`, or, when that is taken, the first free `<stem>-2<extension>`,
-// `<stem>-3<extension>`...: a new file never replaces an older one.
+// `<stem>-3<extension>`...: a new file never replaces an older one. A name counts as taken too
+// when the same stem with one of `alsoFree` exists (a picture's text beside it).
 std::filesystem::path freeFileName(const std::filesystem::path& dir, const std::string& stem,
-                                   const std::string& extension);
+                                   const std::string& extension,
+                                   const std::vector<std::string>& alsoFree = {});
 
 // A path as a person reads it: the home folder written "~".
 std::string readablePath(const std::filesystem::path& path);

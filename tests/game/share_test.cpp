@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/render/graphics.h"
 #include "engine/render/render_system.h"
+#include "engine/services/share_sheet.h"
 #include "engine/ui/parental_gate.h"
 #include "engine/ui/toast.h"
 #include "game/services/CaptureScrn.h"
@@ -211,6 +212,28 @@ TEST_F(Share, CaptureButtonHidesTheButtonsForThePictureOnly) {
   world.stepFrames(3);
   EXPECT_TRUE(buttons.activeSelf());
   EXPECT_EQ(filesIn(root / "data" / "Quillmoor").size(), 1u);
+}
+
+// The copy for the grown-ups and its text take a name that neither an older picture nor a file
+// of the grown-up's own holds, nor a link (which would lead the write elsewhere).
+TEST(ShareNames, APictureAndItsTextTakeANameFreeForBoth) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                    ("sunny-share-names-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "a.png") << "older picture";
+  std::ofstream(dir / "b.txt") << "the grown-up's own notes";
+  std::filesystem::create_symlink(dir / "elsewhere.txt", dir / "c.txt");
+  struct Case {
+    const char* stem;
+    std::vector<std::string> alsoFree;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"a", {}, "a-2.png"}, Case{"a", {".txt"}, "a-2.png"},
+                        Case{"b", {}, "b.png"}, Case{"b", {".txt"}, "b-2.png"},
+                        Case{"c", {".txt"}, "c-2.png"}, Case{"d", {".txt"}, "d.png"}})
+    EXPECT_EQ(engine::freeFileName(dir, c.stem, ".png", c.alsoFree), dir / c.expected) << c.stem;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 TEST(ShareWithoutService, NothingHappens) {
