@@ -9,7 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -74,6 +76,17 @@ class HttpServer {
     auto it = hits_.find(path);
     return it == hits_.end() ? 0 : it->second;
   }
+  // What reached a path, oldest first: the method, the request's headers and its body.
+  struct Request {
+    std::string method;
+    std::string headers;
+    std::string body;
+  };
+  std::vector<Request> requests(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = requests_.find(path);
+    return it == requests_.end() ? std::vector<Request>{} : it->second;
+  }
 
  private:
   void acceptLoop() {
@@ -100,10 +113,29 @@ class HttpServer {
     const auto sp1 = request.find(' ');
     const auto sp2 = request.find(' ', sp1 + 1);
     const std::string path = sp1 == std::string::npos ? "" : request.substr(sp1 + 1, sp2 - sp1 - 1);
+    // A body as long as its Content-Length says (POST), up to 1 MB.
+    const auto headEnd = request.find("\r\n\r\n");
+    std::string head = request.substr(0, headEnd);
+    std::string body = headEnd == std::string::npos ? "" : request.substr(headEnd + 4);
+    std::size_t length = 0;
+    std::string lower = head;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (const auto at = lower.find("\r\ncontent-length:"); at != std::string::npos)
+      length = std::min<std::size_t>(std::stoul(lower.substr(at + 17)), 1u << 20);
+    while (body.size() < length && !stop_) {
+      pollfd p{c, POLLIN, 0};
+      if (::poll(&p, 1, 20) < 0) break;
+      if (!(p.revents & POLLIN)) continue;
+      const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      body.append(buf, static_cast<std::size_t>(n));
+    }
     Reply reply{404, "not here"};
     {
       std::lock_guard lock(mutex_);
       ++hits_[path];
+      requests_[path].push_back({sp1 == std::string::npos ? "" : request.substr(0, sp1),
+                                 std::move(head), std::move(body)});
       if (auto it = routes_.find(path); it != routes_.end()) reply = it->second;
     }
     for (int waited = 0; waited < reply.delayMs && !stop_; waited += 10)
@@ -130,6 +162,7 @@ class HttpServer {
   mutable std::mutex mutex_;
   std::map<std::string, Reply> routes_;
   std::map<std::string, int> hits_;
+  std::map<std::string, std::vector<Request>> requests_;
 };
 
 }  // namespace test

@@ -533,9 +533,12 @@ void Rooms::advanceLoads() {
 
 bool Rooms::switchTo(int index, std::vector<std::shared_ptr<SceneObject>> roots) {
   const Entry* e = find(index);
-  world_.replaceRoom(std::move(roots));
+  // The old room goes while it is still the active one; the new one wakes as the active room, so
+  // what its objects do as they wake (an event naming its room) names the right one.
+  world_.clearRoom();
   activeIndex_ = index;
   activeName_ = e ? e->name : std::to_string(index);
+  world_.replaceRoom(std::move(roots));
   ++changes_;
   world_.log().info("room opened: " + activeName_);
   return true;

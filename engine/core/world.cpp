@@ -436,13 +436,17 @@ void World::flushDestroys() {
   }
 }
 
-void World::replaceRoom(std::vector<std::shared_ptr<SceneObject>> roots) {
+void World::clearRoom() {
   auto old = roomRoots_;
   clearingRoomRoots_ = true;
   for (auto& r : old) destroyNow(*r);
   clearingRoomRoots_ = false;
   roomRoots_.clear();
   tweens_.dropOrphans();
+}
+
+void World::replaceRoom(std::vector<std::shared_ptr<SceneObject>> roots) {
+  clearRoom();
   for (auto& r : roots) {
     r->setWorld(this);
     roomRoots_.push_back(r);

@@ -83,14 +83,15 @@ class System {
 // The order of the systems, declared here once: every world makes one of each in this order, and
 // each frame hook (beginFrame, fixedStep, lateFrame, draw, endFrame) visits them in it.
 enum class SystemOrder {
-  UiEvents,      // the press goes to the UI first: a button under the finger takes it
-  ParentalGate,  // the parents' gate; it builds and closes its panel at the end of the frame
-  Toasts,        // short messages over the game; they take no input
-  UrlOpener,     // the way out to the desktop, behind the gate; reaps what it started
-  Physics,       // then to the collider under it; contacts on every physics tick
-  Audio,         // sources started by anything above during the frame
-  Animation,     // after tweens, so a clip has the last word on what it animates
-  Drawing,       // last: the picture of everything the others left
+  UiEvents,         // the press goes to the UI first: a button under the finger takes it
+  ParentalGate,     // the parents' gate; it builds and closes its panel at the end of the frame
+  Toasts,           // short messages over the game; they take no input
+  UrlOpener,        // the way out to the desktop, behind the gate; reaps what it started
+  AnalyticsUpload,  // the analytics lines to an upload endpoint, only when one is configured
+  Physics,          // then to the collider under it; contacts on every physics tick
+  Audio,            // sources started by anything above during the frame
+  Animation,        // after tweens, so a clip has the last word on what it animates
+  Drawing,          // last: the picture of everything the others left
 };
 
 // Subsystems register themselves once, naming their place in SystemOrder.
@@ -230,6 +231,7 @@ class World {
   void deactivateTree(SceneObject& object);
   void componentEnabledChanged(Component& c);
   void componentAttached(Component& c);
+  void clearRoom();  // destroys every object of the room (not those kept across rooms) at once
   void replaceRoom(std::vector<std::shared_ptr<SceneObject>> roots);
   void detachRoot(const std::shared_ptr<SceneObject>& root);
   void attachRoot(std::shared_ptr<SceneObject> root);

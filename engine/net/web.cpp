@@ -27,6 +27,11 @@ struct MultiDeleter {
 };
 using MultiPtr = std::unique_ptr<CURLM, MultiDeleter>;
 
+struct HeaderListDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using HeaderListPtr = std::unique_ptr<curl_slist, HeaderListDeleter>;
+
 std::string seconds(double s) {
   const double tenths = std::round(s * 10.0) / 10.0;
   std::string text = std::to_string(tenths);
@@ -91,6 +96,8 @@ struct WebShared {
     Done done;
     WebResponse response;
     bool tooLarge = false;
+    std::string postBody;  // curl reads it from here until the transfer ends
+    HeaderListPtr headers;
     char errorBuffer[CURL_ERROR_SIZE] = {};
   };
 
@@ -169,6 +176,15 @@ WebRequest Web::getImage(std::string url, const WebOptions& options, Done done) 
   return start(Kind::Image, std::move(url), options, std::move(done));
 }
 
+WebRequest Web::post(std::string url, std::string body, std::string contentType,
+                     const WebOptions& options, Done done) {
+  WebOptions noRedirects = options;
+  noRedirects.maxRedirects = 0;
+  noRedirects.allowFile = false;
+  return start(Kind::Post, std::move(url), noRedirects, std::move(done), std::move(body),
+               std::move(contentType));
+}
+
 std::size_t Web::inFlight() const {
   return shared_->transfers.size() + shared_->ready.size();
 }
@@ -188,7 +204,8 @@ std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* use
 
 }  // namespace
 
-WebRequest Web::start(Kind kind, std::string url, const WebOptions& options, Done done) {
+WebRequest Web::start(Kind kind, std::string url, const WebOptions& options, Done done,
+                      std::string body, std::string contentType) {
   auto& s = *shared_;
   const std::uint64_t id = s.nextId++;
   WebResponse response;
@@ -212,8 +229,14 @@ WebRequest Web::start(Kind kind, std::string url, const WebOptions& options, Don
   t->done = std::move(done);
   t->response = std::move(response);
   t->easy.reset(curl_easy_init());
+  // From here on the completion and the response live in the transfer.
+  auto refuseTransfer = [&] {
+    t->response.error = "the web layer could not start a transfer";
+    s.ready.emplace(id, std::make_pair(std::move(t->done), std::move(t->response)));
+    return WebRequest(shared_, id);
+  };
   CURL* e = t->easy.get();
-  if (!e) return refuse("the web layer could not start a transfer");
+  if (!e) return refuseTransfer();
 
   // Settings give the seconds: one of 1e300 must not overflow the long (a day at most).
   auto ms = [](double sec) { return static_cast<long>(std::clamp(sec * 1000.0, 1.0, 86400e3)); };
@@ -235,8 +258,17 @@ WebRequest Web::start(Kind kind, std::string url, const WebOptions& options, Don
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");  // what the size cap counts is the decoded body
   curl_easy_setopt(e, CURLOPT_USERAGENT, "SunnyHospital");
-  if (curl_multi_add_handle(s.multi.get(), e) != CURLM_OK)
-    return refuse("the web layer could not start a transfer");
+  if (kind == Kind::Post) {
+    t->postBody = std::move(body);
+    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->postBody.data());
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->postBody.size()));
+    // No "Expect: 100-continue" pause before the body.
+    t->headers.reset(curl_slist_append(nullptr, ("Content-Type: " + contentType).c_str()));
+    if (!t->headers || !curl_slist_append(t->headers.get(), "Expect:")) return refuseTransfer();
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers.get());
+  }
+  if (curl_multi_add_handle(s.multi.get(), e) != CURLM_OK) return refuseTransfer();
   s.transfers.emplace(id, std::move(t));
   return WebRequest(shared_, id);
 }

@@ -84,16 +84,21 @@ class Web {
   WebRequest getBytes(std::string url, const WebOptions& options, Done done);
   // The body must decode as a picture (PNG, JPEG, GIF, ...); its size is filled in.
   WebRequest getImage(std::string url, const WebOptions& options, Done done);
+  // Sends `body` as a POST of the given content type; the answer's body comes back as it came.
+  // A redirect is not followed (a server that moved is an error, and nothing is sent twice).
+  WebRequest post(std::string url, std::string body, std::string contentType,
+                  const WebOptions& options, Done done);
 
   // Moves the transfers on; runs the completions of those that ended. A completion may start or
   // cancel requests.
   void poll();
   std::size_t inFlight() const;
 
-  enum class Kind { Text, Bytes, Image };
+  enum class Kind { Text, Bytes, Image, Post };
 
  private:
-  WebRequest start(Kind kind, std::string url, const WebOptions& options, Done done);
+  WebRequest start(Kind kind, std::string url, const WebOptions& options, Done done,
+                   std::string body = {}, std::string contentType = {});
   std::shared_ptr<detail::WebShared> shared_;
 };
 

@@ -1,6 +1,5 @@
 #include "engine/services/url_opener.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/net/url_parts.h"
 #include "engine/ui/parental_gate.h"
 
 extern char** environ;
@@ -16,20 +16,6 @@ extern char** environ;
 namespace engine {
 
 namespace {
-
-struct UrlFree {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
-struct CurlStringFree {
-  void operator()(char* s) const { curl_free(s); }
-};
-using CurlString = std::unique_ptr<char, CurlStringFree>;
-
-CurlString urlPart(CURLU* url, CURLUPart part) {
-  char* out = nullptr;
-  if (curl_url_get(url, part, &out, 0) != CURLUE_OK) return nullptr;
-  return CurlString(out);
-}
 
 class SpawnActions {
  public:
@@ -60,18 +46,13 @@ UrlOpener::~UrlOpener() {
 }
 
 std::string UrlOpener::refusal(std::string_view url) {
-  if (url.empty()) return "the address is empty";
-  if (url.size() > kMaxLength) return "the address is longer than 2048 characters";
-  for (const char ch : url) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c <= 0x20 || c >= 0x7f) return "the address holds a space, a control or a non-ASCII byte";
-  }
+  if (std::string why = plainAddressRefusal(url, kMaxLength); !why.empty()) return why;
   constexpr std::string_view kScheme = "https://";
   for (std::size_t i = 0; i < kScheme.size(); ++i)
     if (i >= url.size() || std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i])
       return "only https addresses are opened";
   if (url.size() == kScheme.size() || url[kScheme.size()] == '/') return "the address has no host";
-  std::unique_ptr<CURLU, UrlFree> parsed(curl_url());
+  CurlUrl parsed(curl_url());
   if (!parsed) return "the address cannot be read";
   const std::string text(url);
   if (curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)

@@ -2,6 +2,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/services/analytics_upload.h"
 #include "engine/services/parent_settings.h"
 #include "engine/store/store.h"
 #include "engine/ui/parental_gate.h"
@@ -66,6 +67,7 @@ void MainMenuButtons_Kelpa::ExitApplication() {
 
 void MainMenuButtons_Kelpa::CloseGDPRPanel() {
   world().store().setInt("privacy", 1);
+  if (auto* upload = world().system<engine::AnalyticsUpload>()) upload->setConsent(true);
   setShown(GDPRPanel, false);
   ispanel = panelShowing();
 }

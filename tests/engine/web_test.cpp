@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -121,6 +122,32 @@ TEST_F(WebTest, EveryFailureEndsTheRequestWithItsReasonAndNoBody) {
     EXPECT_FALSE(r.ok) << c.url;
     EXPECT_THAT(r.error, HasSubstr(c.error)) << c.url;
     EXPECT_TRUE(r.body.empty()) << c.url;
+  }
+}
+
+// A POST carries its body and type; a server that answers with a redirect gets nothing twice.
+TEST_F(WebTest, APostCarriesItsBodyAndFollowsNoRedirect) {
+  server.route("/in", {204});
+  server.route("/moved", {307, "", "text/plain", "/in"});
+  const std::string body = std::string("{\"a\":1}\n", 8) + std::string(100000, 'x') + "\n";
+  std::vector<WebResponse> got;
+  auto done = [&](const WebResponse& r) { got.push_back(r); };
+  WebRequest one = web.post(server.url("/in"), body, "application/x-ndjson", {}, done);
+  WebRequest two = web.post(server.url("/moved"), "b\n", "application/x-ndjson", {}, done);
+  pollUntil([&] { return got.size() == 2; });
+  ASSERT_EQ(got.size(), 2u);
+  const auto& in = server.requests("/in");
+  ASSERT_EQ(in.size(), 1u) << "the redirect was followed";
+  EXPECT_EQ(in[0].method, "POST");
+  EXPECT_EQ(in[0].body, body);
+  EXPECT_THAT(in[0].headers, HasSubstr("Content-Type: application/x-ndjson"));
+  for (const WebResponse& r : got) {
+    if (r.url == server.url("/in")) {
+      EXPECT_TRUE(r.ok) << r.error;
+    } else {
+      EXPECT_FALSE(r.ok);
+      EXPECT_THAT(r.error, HasSubstr("HTTP 307"));
+    }
   }
 }
 

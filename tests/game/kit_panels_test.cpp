@@ -1,11 +1,15 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/core/world.h"
 #include "engine/render/graphics.h"
 #include "engine/services/analytics.h"
+#include "engine/services/analytics_upload.h"
 #include "engine/services/parent_settings.h"
 #include "engine/services/url_opener.h"
 #include "engine/store/store.h"
@@ -23,6 +27,7 @@
 
 using namespace engine;
 using game::UiAnalyticsEvents;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -63,9 +68,15 @@ class UiEvents : public ::testing::Test {
     return o;
   }
 
-  // An empty room, written before the world reads its catalogue.
+  // An empty room and one with a panel that shows from the start, written before the world
+  // reads its catalogue.
   struct Ward {
-    Ward() { content.write("rooms/0-Ward.json", R"({"objects": []})"); }
+    Ward() {
+      content.write("rooms/0-Ward.json", R"({"objects": []})");
+      content.write("rooms/1-Shop.json", R"({"objects": [{"name": "Shelf", "components": [
+          {"type": "UiAnalyticsEvents"}], "children": [{"name": "Close", "components": [
+          {"type": "Button"}, {"type": "UiAnalyticsEvents"}]}]}]})");
+    }
     test::TempContent content;
   } ward;
   World world{ward.content.options()};
@@ -118,6 +129,21 @@ TEST_F(UiEvents, NothingBeforeTheRoleStartsAndOneEventPerClickAfterReenabling) {
   EXPECT_EQ(eventNames(world), std::vector<std::string>{"UI: 0-Ward: Main Scene: Play_Clicked"});
 }
 
+// A room's panels that show as it opens, and those that close as it goes, are named after their
+// own room.
+TEST_F(UiEvents, PanelsOpenedAndClosedWithTheirRoomNameIt) {
+  startAnalytics();
+  world.keepAcrossRooms(*world.find("Kit"));
+  ASSERT_TRUE(world.rooms().open(1));
+  world.step(kFrame);
+  world.findPath("Shelf/Close")->getComponent<Button>()->click();
+  ASSERT_TRUE(world.rooms().open(0));
+  world.step(kFrame);
+  EXPECT_EQ(eventNames(world), (std::vector<std::string>{"UI: 1-Shop: Shelf_Opened",
+                                                         "UI: 1-Shop: Shelf: Close_Clicked",
+                                                         "UI: 1-Shop: Shelf_Closed"}));
+}
+
 TEST_F(UiEvents, AppMetricsEventsWithAndWithoutParameters) {
   auto& r = world.createObject("Reporter").addComponent<game::ReportMyEvent>();
   r.ReportMetricsEvent("share");
@@ -127,6 +153,61 @@ TEST_F(UiEvents, AppMetricsEventsWithAndWithoutParameters) {
   EXPECT_EQ(events[0]["event"], "share");
   EXPECT_TRUE(events[0]["params"].empty());
   EXPECT_EQ(events[1]["params"]["stars"], 3);
+}
+
+// Every button of every room as the game ships it, shown or not yet, reports its click under the
+// room's name and its own, once per click, and no two buttons of one room report the same name
+// (an event that two buttons share says nothing about which was pressed).
+TEST(RoomButtons, EveryButtonOfEveryRoomReportsItsClickUnderANameOfItsOwn) {
+  const std::vector<Rooms::Entry> rooms = World().rooms().catalogue();
+  ASSERT_GE(rooms.size(), 9u);
+  for (const Rooms::Entry& room : rooms) {
+    if (room.name == "90-Demo") continue;  // the engine's demo; its scripts live in the program
+    SCOPED_TRACE(room.name);
+    World world;
+    ASSERT_TRUE(world.rooms().openNow(room.index));
+    world.createObject("Kit").addComponent<game::AnalyticsStartup>();
+    world.step(kFrame);
+    std::vector<Ref<SceneObject>> buttons;
+    world.forEachObject([&](SceneObject& o) {
+      if (o.getComponent<Button>()) buttons.push_back(o.shared_from_this());
+    });
+    std::map<std::string, std::string> names;  // event, the button's path
+    for (const Ref<SceneObject>& b : buttons) {
+      if (!b) continue;  // taken away by an earlier click
+      const std::string path = b->path();
+      if (!b->getComponent<UiAnalyticsEvents>()) {
+        ADD_FAILURE() << path << " reports no event";
+        continue;
+      }
+      // A button that shows later (a panel's, a gift's) reports once it does.
+      for (SceneObject* o = b.get(); o; o = o->parent())
+        if (!o->activeSelf()) o->setActive(true);
+      const auto before = world.analytics().events().size();
+      b->getComponent<Button>()->click();
+      std::vector<std::string> clicks;
+      const auto& events = world.analytics().events();
+      for (auto i = before; i < events.size(); ++i) {
+        const std::string name = events[i]["event"];
+        if (name.ends_with("_Clicked")) clicks.push_back(name);
+      }
+      if (!world.analytics().enabled()) {
+        // "No diary" switched analytics off: its own click is the first event not written.
+        EXPECT_TRUE(clicks.empty()) << path;
+        ParentSettings::Values v = world.parentSettings().values();
+        v.analyticsOff = false;
+        world.parentSettings().set(v);
+        continue;
+      }
+      ASSERT_EQ(clicks.size(), 1u) << path;
+      EXPECT_TRUE(clicks[0].starts_with("UI: " + room.name + ": ")) << clicks[0];
+      const auto* reporter = b->getComponent<UiAnalyticsEvents>();
+      const std::string part = reporter->customButton ? reporter->customButtonName : b->name;
+      EXPECT_TRUE(clicks[0].ends_with(": " + part + "_Clicked")) << clicks[0];
+      const auto [other, fresh] = names.emplace(clicks[0], path);
+      EXPECT_TRUE(fresh) << path << " reports " << clicks[0] << " like " << other->second;
+    }
+  }
 }
 
 // ---- The main menu's panels ------------------------------------------------------------------
@@ -142,6 +223,7 @@ class MenuPanels : public ::testing::Test {
   void start(std::initializer_list<std::pair<const char*, int>> stored = {}) {
     WorldOptions o;
     o.dataDir = dir;
+    o.configDir = configDir;
     world.reset();
     world = std::make_unique<World>(o);
     for (const auto& [key, value] : stored) world->store().setInt(key, value);
@@ -171,8 +253,15 @@ class MenuPanels : public ::testing::Test {
     return rate && exit ? "both" : rate ? "rate" : exit ? "exit" : "";
   }
 
+  std::string text(const std::string& path) const {
+    SceneObject* o = world->findPath(path);
+    EXPECT_NE(o, nullptr) << path;
+    return o ? o->getComponent<Text>()->text : "";
+  }
+
   std::filesystem::path dir =
       std::filesystem::path(::testing::TempDir()) / ("sunny-menu-" + std::to_string(::getpid()));
+  std::filesystem::path configDir;  // empty: the parents' settings in memory
   std::unique_ptr<World> world;
 };
 
@@ -212,6 +301,31 @@ TEST_F(MenuPanels, SayingNoToTheDiarySwitchesAnalyticsOff) {
   EXPECT_FALSE(shown("KitPanels/GDPRPanel"));
   EXPECT_TRUE(world->parentSettings().values().analyticsOff);
   EXPECT_FALSE(world->analytics().enabled());
+}
+
+// The privacy words stay true: with an upload endpoint configured they say where the diary
+// goes, and nothing goes before a grown-up's yes.
+TEST_F(MenuPanels, ThePrivacyWordsSayWhereTheDiaryGoesWhereAnEndpointIsSet) {
+  const std::string privacy = "KitPanels/PrivacyPanel/Bar/Body";
+  const std::string diary = "KitPanels/GDPRPanel/Bar/Body";
+  start();
+  EXPECT_THAT(text(privacy), HasSubstr("nothing about your child is sent anywhere"));
+  EXPECT_THAT(text(diary), HasSubstr("on this computer only"));
+
+  configDir = dir / "config";
+  std::filesystem::create_directories(configDir);
+  std::ofstream(configDir / "settings.json")
+      << R"({"analytics": {"uploadUrl": "https://diary.example.org/in?key=1"}})";
+  start();
+  EXPECT_THAT(text(privacy), HasSubstr("The play diary goes to diary.example.org only after a yes"));
+  EXPECT_THAT(text(diary), HasSubstr("send it to diary.example.org?"));
+  auto* upload = world->system<AnalyticsUpload>();
+  ASSERT_TRUE(upload->configured());
+  EXPECT_FALSE(upload->consent());
+  click("KitPanels/GDPRPanel/Bar/Yes");
+  EXPECT_TRUE(upload->consent());
+  start();
+  EXPECT_TRUE(world->system<AnalyticsUpload>()->consent()) << "the yes of an earlier start";
 }
 
 TEST_F(MenuPanels, BackKeyOpensAndClosesWhicheverButtonClosedTheLastPanel) {

@@ -114,9 +114,11 @@ TEST_F(ParentsCorner, AdsAndAnalyticsSwitchesAreSettingsTheServicesRead) {
   const auto before = world().analytics().events().size();
   world().analytics().event("level_start");
   EXPECT_EQ(world().analytics().events().size(), before);
-  tap("ParentsPanel/Panel/AnalyticsSwitch");
+  tap("ParentsPanel/Panel/AnalyticsSwitch");  // back on: its own click is the first line again
+  const auto on = world().analytics().events().size();
+  EXPECT_GT(on, before);
   world().analytics().event("level_start");
-  EXPECT_EQ(world().analytics().events().size(), before + 1);
+  EXPECT_EQ(world().analytics().events().size(), on + 1);
 }
 
 TEST_F(ParentsCorner, StartAfreshClearsProgressOnlyAfterTheSecondYes) {
