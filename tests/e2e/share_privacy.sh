@@ -39,13 +39,23 @@ size=$(stat -c %s "$png")
 copy="$data/pictures/$(basename "$png")"
 cmp -s "$png" "$copy" || fail "no copy for the grown-ups at $copy"
 grep -q "Sunny Hospital" "${copy%.png}.txt" || fail "no share text beside the copy"
-grep -q '"event":"UI: 2-Reception: Main Scene: ShareButton_Clicked"' "$data/analytics.jsonl" ||
-  fail "no click event of the share button in $data/analytics.jsonl"
+for event in "Main Scene: ShareButton_Clicked" "Main Scene: Lamp_Clicked" \
+  "Main Scene: TelePhone_Clicked"; do
+  grep -q "\"event\":\"UI: 2-Reception: $event\"" "$data/analytics.jsonl" ||
+    fail "no event line \"UI: 2-Reception: $event\" in $data/analytics.jsonl"
+done
 cp "$png" "$shots/share-saved.png"
 
 for run in privacy_first_start privacy_after_restart; do
   "$bin" --headless --room 1-MainMenu --data-dir "$data" --script "$here/$run.json" || fail "$run"
 done
-grep -q '"event":"UI: 1-MainMenu: PrivacyPanel: Accept_Clicked"' "$data/analytics.jsonl" ||
-  fail "no click event of the privacy panel's button"
+# The panels' lines and their buttons', as the first start's scenario played them.
+for event in "PrivacyPanel: Accept_Clicked" "PrivacyPanel_Closed" "GDPRPanel: Yes_Clicked" \
+  "GDPRPanel_Closed" "RatePanel_Opened" "RatePanel: RateUs_Clicked" "RatePanel: Stay_Clicked" \
+  "RatePanel_Closed"; do
+  grep -q "\"event\":\"UI: 1-MainMenu: $event\"" "$data/analytics.jsonl" ||
+    fail "no event line \"UI: 1-MainMenu: $event\" in $data/analytics.jsonl"
+done
+# Nothing is set to receive the diary, so nothing was sent.
+[ ! -e "$data/analytics.sending.jsonl" ] || fail "lines set aside for an upload nobody configured"
 echo "shared picture $size bytes, panels kept across a restart; pictures in $shots"
