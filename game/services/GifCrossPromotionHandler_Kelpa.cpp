@@ -74,10 +74,8 @@ void GifCrossPromotionHandler_Kelpa::downloadFailed() {
 
 engine::Sequence GifCrossPromotionHandler_Kelpa::updateNativeAds(std::string responseJson) {
   std::string error;
-  DescriptorRead read =
-      readDescriptor(responseJson, configFileUrl, feedSettings(world()).packageId);
-  if (!read.descriptor) {
-    world().log().error("Gif Ads: Json parse error " + configFileUrl + ": " + read.error);
+  std::optional<CrossPromoDescriptor> read = parseResponse(responseJson);
+  if (!read) {
     logError("Error parsing downloaded descriptor file " + configFileUrl);
     if (currentDesc)
       co_await LoadImages(false);
@@ -85,7 +83,7 @@ engine::Sequence GifCrossPromotionHandler_Kelpa::updateNativeAds(std::string res
       isLooding = false;
     co_return;
   }
-  CrossPromoDescriptor desc = std::move(*read.descriptor);
+  CrossPromoDescriptor desc = std::move(*read);
   world().log().info("At UpdateNativeAds");
   const fs::path cache = files().descriptorPath(persistancePath());
   std::error_code ec;
@@ -228,17 +226,19 @@ engine::Sequence GifCrossPromotionHandler_Kelpa::updateUI(bool /*forceReplace*/)
 void GifCrossPromotionHandler_Kelpa::showPick(const GifImagesList& app) {
   id = app.bundleId;
   if (!PromoImage) return;
-  if (id == feedSettings(world()).packageId) {
-    PromoImage->object().setActive(false);
-    return;
+  bool shown = false;
+  if (id != feedSettings(world()).packageId) {
+    if (fs::path(app.imagePath).extension() == ".gif") {
+      shown = playGif(app.imagePath, app.bundleId);
+    } else if (const auto sprite = LoadJPG(app.imagePath)) {
+      if (auto* view = gifView(false)) view->Stop();
+      PromoImage->sprite = *sprite;
+      shown = true;
+    }
   }
-  if (fs::path(app.imagePath).extension() == ".gif") {
-    LoadGifImage(app.imagePath, app.bundleId);
-  } else if (const auto sprite = LoadJPG(app.imagePath)) {
-    if (m_gifImageView) m_gifImageView->Stop();
-    PromoImage->sprite = *sprite;
-  }
-  PromoImage->object().setActive(true);
+  // A picture that went (pruned, unreadable) hides the panel: the last app's picture must not
+  // stand in for this one.
+  PromoImage->object().setActive(shown);
 }
 
 std::optional<engine::Sprite> GifCrossPromotionHandler_Kelpa::LoadJPG(const std::string& filePath) {
@@ -247,18 +247,29 @@ std::optional<engine::Sprite> GifCrossPromotionHandler_Kelpa::LoadJPG(const std:
 
 void GifCrossPromotionHandler_Kelpa::LoadGifImage(const std::string& imagePath,
                                                   const std::string& bundleId) {
+  playGif(imagePath, bundleId);
+}
+
+engine::AnimatedImage* GifCrossPromotionHandler_Kelpa::gifView(bool create) {
+  if (m_gifImageView) return m_gifImageView.get();
+  if (!PromoImage) return nullptr;
+  auto* view = PromoImage->object().getComponent<engine::AnimatedImage>();
+  if (!view && create) view = &PromoImage->object().addComponent<engine::AnimatedImage>();
+  return view;
+}
+
+bool GifCrossPromotionHandler_Kelpa::playGif(const std::string& imagePath,
+                                             const std::string& bundleId) {
   world().log().info("Image Path " + imagePath + " (" + bundleId + ")");
   m_mutex = true;
-  engine::AnimatedImage* view = m_gifImageView.get();
-  if (!view && PromoImage) {
-    view = PromoImage->object().getComponent<engine::AnimatedImage>();
-    if (!view) view = &PromoImage->object().addComponent<engine::AnimatedImage>();
-  }
+  engine::AnimatedImage* view = gifView(true);
+  bool played = false;
   if (view) {
     view->autoPlay = true;
-    view->Load(imagePath);
+    played = view->Load(imagePath);
   }
   m_mutex = false;
+  return played;
 }
 
 std::function<void()> GifCrossPromotionHandler_Kelpa::getBtnMoreGame() {

@@ -45,6 +45,7 @@ class GifCrossPromotionHandler_Kelpa : public PromoFeed {
 
  protected:
   const char* prefix() const override { return "NativeAds: "; }
+  std::string parseErrorPrefix() const override { return "Gif Ads: "; }
   const FeedFiles& files() const override;
   bool& updatesCheckedFlag() override { return updatesChecked; }
   engine::Sequence descriptorReplaced(bool forceReplace) override {
@@ -61,6 +62,9 @@ class GifCrossPromotionHandler_Kelpa : public PromoFeed {
   engine::Sequence checkForUpdatesOrCache();
   void listPicture(int index);
   void showPick(const GifImagesList& app);
+  // The view that plays GIF pictures: m_gifImageView, else one on PromoImage's object.
+  engine::AnimatedImage* gifView(bool create);
+  bool playGif(const std::string& imagePath, const std::string& bundleId);
 };
 
 }  // namespace game::Mervane::SelfCrossPromo

@@ -341,7 +341,7 @@ bool writeCacheFile(const fs::path& file, std::string_view bytes, std::string& w
       why);
 }
 
-void pruneFeedCache(engine::World& world) {
+void pruneFeedCache(engine::World& world, std::uintmax_t capBytes) {
   const fs::path folder = feedCacheFolder(world);
   std::error_code ec;
   if (folder.empty() || !fs::is_directory(folder, ec)) return;
@@ -363,11 +363,11 @@ void pruneFeedCache(engine::World& world) {
     total += size;
     if (p.extension() != ".json") pictures.push_back({p, entry.last_write_time(ec), size});
   }
-  if (total <= kCacheCapBytes) return;
+  if (total <= capBytes) return;
   std::sort(pictures.begin(), pictures.end(),
             [](const Picture& a, const Picture& b) { return a.written < b.written; });
   for (const Picture& p : pictures) {
-    if (total <= kCacheCapBytes) break;
+    if (total <= capBytes) break;
     if (fs::remove(p.path, ec)) {
       total -= p.size;
       world.log().info("SelfCrossPromo: cache past its cap, removed " + p.path.filename().string());

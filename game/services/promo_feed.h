@@ -115,6 +115,6 @@ std::optional<std::string> readCacheFile(const std::filesystem::path& file, std:
 bool writeCacheFile(const std::filesystem::path& file, std::string_view bytes, std::string& why);
 // Removes temporary files left by a crash and, past kCacheCapBytes, the oldest pictures; the
 // descriptors themselves stay.
-void pruneFeedCache(engine::World& world);
+void pruneFeedCache(engine::World& world, std::uintmax_t capBytes = kCacheCapBytes);
 
 }  // namespace game::Mervane::SelfCrossPromo

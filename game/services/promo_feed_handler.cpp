@@ -48,7 +48,9 @@ void PromoFeed::logError(const std::string& text) {
 
 std::optional<CrossPromoDescriptor> PromoFeed::parseResponse(const std::string& json) {
   DescriptorRead read = readDescriptor(json, configFileUrl, feedSettings(world()).packageId);
-  if (!read.descriptor) logError("Json parse error " + configFileUrl + ": " + read.error);
+  if (!read.descriptor)
+    world().log().error(parseErrorPrefix() + "Json parse error " + configFileUrl + ": " +
+                        read.error);
   return std::move(read.descriptor);
 }
 

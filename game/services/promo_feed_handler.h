@@ -89,6 +89,8 @@ class PromoFeed : public engine::Component {
 
  protected:
   virtual const char* prefix() const = 0;  // "SelfCrossPromo: "
+  // Before a descriptor's parse error (the animated feed names itself otherwise there).
+  virtual std::string parseErrorPrefix() const { return prefix(); }
   virtual const FeedFiles& files() const = 0;
   virtual bool& updatesCheckedFlag() = 0;  // class-wide per feed
   // Runs once a newer descriptor is in place (forceReplace: every picture again).

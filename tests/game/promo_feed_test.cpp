@@ -250,14 +250,14 @@ TEST_F(PromoFeedTest, AFaultyDownloadIsRefusedWithItsUrlAndTheLastGoodCacheStays
        [&] {
          server.route("/feed.json", {200, "{\"Version\": 2, ["});
        },
-       "Json parse error " + url + ": not JSON",
+       "SelfCrossPromo: Json parse error " + url + ": not JSON",
        true,
        {}},
       {"wrong types",
        [&] {
          server.route("/feed.json", {200, R"({"Version": 2, "AppsList-Android": [7]})"});
        },
-       "Json parse error " + url + ": AppsList-Android[0] is a whole number",
+       "Gif Ads: Json parse error " + url + ": AppsList-Android[0] is a whole number",
        true,
        {}},
       {"missing fields",
@@ -405,7 +405,17 @@ TEST_F(PromoFeedTest, TheAnimatedFeedPlaysAGifAtItsDelaysAndNeverShowsAnAppTwice
     ASSERT_EQ(opener.opened().size(), openedBefore + 1);
     EXPECT_EQ(opener.opened().back(), "https://sunnyhospital.org/apps?id=" + shows.id);
   }
+  // A picture that went (pruned): the panel hides rather than show the other app's picture.
+  fs::remove(cache() / "StaticAds_1.jpg");
+  for (int pick = 0; pick < 4; ++pick) {
+    world->runFor(30.0);
+    if (shows.id == "org.example.Farm") {
+      EXPECT_FALSE(shows.PromoImage->object().activeSelf()) << shows.PromoImage->sprite.source;
+    }
+  }
   // The zoo's GIF plays its eight frames of 0.1 s each.
+  for (int pick = 0; pick < 4 && shows.id != "org.example.Zoo"; ++pick) world->runFor(30.0);
+  ASSERT_TRUE(shows.PromoImage->object().activeSelf());
   shows.LoadGifImage((cache() / "NativeGifAds_0.gif").string(), "org.example.Zoo");
   ASSERT_EQ(view.frameCount(), 8);
   EXPECT_EQ(view.frame(), 0);
@@ -415,6 +425,32 @@ TEST_F(PromoFeedTest, TheAnimatedFeedPlaysAGifAtItsDelaysAndNeverShowsAnAppTwice
   EXPECT_EQ(view.frame(), 1);
   world->runFor(0.7);
   EXPECT_EQ(view.frame(), 0) << "round again after the last frame";
+}
+
+// Past its cap the cache loses its oldest pictures first, never a descriptor; a write that a
+// crash left under its temporary name goes too.
+TEST_F(PromoFeedTest, PastItsCapTheCacheLosesItsOldestPicturesFirst) {
+  startGame(Feeds::SelfPromo);
+  world->destroy(handler->object());
+  fs::remove_all(cache());
+  fs::create_directories(cache());
+  const auto write = [&](const char* name, std::size_t bytes, int minutesAgo) {
+    std::ofstream(cache() / name, std::ios::binary) << std::string(bytes, 'x');
+    fs::last_write_time(cache() / name,
+                        fs::file_time_type::clock::now() - std::chrono::minutes(minutesAgo));
+  };
+  write("Mervane_GifData.json", 1000, 90);
+  write("StaticAds_0.jpg", 1000, 60);
+  write("SelfCrossPromo_0.png", 1000, 30);
+  write("StaticAds_1.jpg", 1000, 10);
+  write("SelfCrossPromo_1.png.tmp4242", 1000, 5);
+  pruneFeedCache(*world, 3000);
+  EXPECT_EQ(cacheFiles().size(), 3u);
+  for (const char* kept : {"Mervane_GifData.json", "SelfCrossPromo_0.png", "StaticAds_1.jpg"})
+    EXPECT_EQ(cacheFiles().count(kept), 1u) << kept;
+  EXPECT_TRUE(world->log().contains("removed StaticAds_0.jpg"));
+  pruneFeedCache(*world, 3000);
+  EXPECT_EQ(cacheFiles().size(), 3u) << "within the cap nothing more goes";
 }
 
 }  // namespace
