@@ -1,11 +1,16 @@
 // Start-up: the whole program from exec to exit on the demo room (SDL, fonts, the room, a few
-// drawn frames, a screenshot), and the world alone (registry, every system, an in-memory store).
+// drawn frames, a screenshot); the program from exec to its first drawn frame of the splash and of
+// the reception, with the picture cache cold (a fresh data folder) and warm (the folder a first run
+// left); and the world alone (registry, every system, an in-memory store).
+//
+//   build/startup_bench --benchmark_filter=FirstFrame
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +67,51 @@ void BM_ProgramStart(benchmark::State& state) {
   std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Exec to the first frame drawn at 1280x720 and the exit right after it (a script of one frame):
+// the exit is counted too, so the figure is an upper bound of start to first frame.
+void FirstFrame(benchmark::State& state, const char* room) {
+  if (!std::filesystem::exists(gProgram)) {
+    state.SkipWithError(("no program at " + gProgram.string()).c_str());
+    return;
+  }
+  const bool warm = state.range(0) != 0;
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("sunny-first-frame-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "one_frame.json") << R"({"steps": [{"frames": 1}]})";
+  const auto data = dir / "data";
+  const std::vector<std::string> args = {"--headless", "--draw-every-frame",
+                                         "--window",   "1280x720",
+                                         "--room",     room,
+                                         "--data-dir", data.string(),
+                                         "--script",   (dir / "one_frame.json").string()};
+  std::error_code ec;
+  if (warm && !runProgram(args)) state.SkipWithError("the first run failed");
+  for (auto _ : state) {
+    if (!warm) {
+      state.PauseTiming();
+      std::filesystem::remove_all(data, ec);
+      state.ResumeTiming();
+    }
+    if (!runProgram(args)) {
+      state.SkipWithError("the program did not run to a clean exit");
+      break;
+    }
+  }
+  state.SetLabel(warm ? "warm picture cache" : "cold");
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK_CAPTURE(FirstFrame, Splash, "0-Splash")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK_CAPTURE(FirstFrame, Reception, "2-Reception")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 void BM_WorldStart(benchmark::State& state) {
   for (auto _ : state) {

@@ -630,30 +630,26 @@ void Animator::tick(float dt) {
 
 AnimationSystem::AnimationSystem(World& world) : System(world), library_(world) {}
 
+void AnimationSystem::componentJoined(Component& c) {
+  if (!animators_.take(c)) animations_.take(c);
+}
+
 void AnimationSystem::lateFrame(float dt) {
-  frameList_.clear();
-  world_.forEachActive([&](SceneObject& o) {
-    for (const auto& c : o.components())
-      if (!c->isDestroyed() &&
-          (dynamic_cast<Animation*>(c.get()) || dynamic_cast<Animator*>(c.get())))
-        frameList_.push_back(c);
-    return true;
-  });
-  // The list holds its components: events may destroy or rebuild things on the way.
-  for (const auto& c : frameList_) {
-    if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
-    auto* animator = dynamic_cast<Animator*>(c.get());
+  // The lists hold each component for its turn: events may destroy or rebuild things on the way.
+  animators_.forEach([&](Animator& a) {
     try {
-      if (animator)
-        animator->tick(dt);
-      else
-        static_cast<Animation&>(*c).playback_.advance(c->object(), dt);
+      a.tick(dt);
     } catch (const std::exception& e) {
-      world_.log().error((animator ? "Animator on '" : "Animation on '") + c->object().path() +
-                         "': " + e.what());
+      world_.log().error("Animator on '" + a.object().path() + "': " + e.what());
     }
-  }
-  frameList_.clear();
+  });
+  animations_.forEach([&](Animation& a) {
+    try {
+      a.playback_.advance(a.object(), dt);
+    } catch (const std::exception& e) {
+      world_.log().error("Animation on '" + a.object().path() + "': " + e.what());
+    }
+  });
 }
 
 void AnimationSystem::dump(Json& out) const {

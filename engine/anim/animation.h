@@ -10,6 +10,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/registry.h"
+#include "engine/core/served_list.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -163,10 +164,12 @@ class AnimationSystem : public System {
   AnimationLibrary& library() { return library_; }
   void lateFrame(float dt) override;
   void dump(Json& out) const override;
+  void componentJoined(Component& c) override;
 
  private:
   AnimationLibrary library_;
-  std::vector<std::shared_ptr<Component>> frameList_;  // reused every frame
+  ServedList<Animator> animators_;
+  ServedList<Animation> animations_;
 };
 
 }  // namespace engine

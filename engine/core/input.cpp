@@ -35,22 +35,25 @@ void Input::beginFrame() {
                         [id](const Touch& t) { return t.id == id; });
   };
   std::vector<int> changed;  // touches that already began or ended this frame
-  while (!queue_.empty()) {
-    const Event e = queue_.front();
+  // Read from the front; what is read goes in one erase at the end (the queue keeps its room, so a
+  // moving finger allocates nothing).
+  std::size_t next = 0;
+  while (next < queue_.size()) {
+    const Event& e = queue_[next];
     const bool primary = e.id == 0;
     if (e.kind == Event::Kind::Key) {
       keys_.push_back(e.key);
       if (e.key == "back" || e.key == "escape") back_ = true;
-      queue_.pop_front();
+      ++next;
       continue;
     }
     if (!multiTouchEnabled && !primary) {
-      queue_.pop_front();
+      ++next;
       continue;
     }
     const bool transition = e.kind != Event::Kind::Move;
     if (transition && std::find(changed.begin(), changed.end(), e.id) != changed.end()) break;
-    queue_.pop_front();
+    ++next;
     auto it = findTouch(e.id);
     switch (e.kind) {
       case Event::Kind::Press:
@@ -89,6 +92,7 @@ void Input::beginFrame() {
         break;
     }
   }
+  queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(next));
 }
 
 }  // namespace engine

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -51,7 +50,7 @@ class Input {
     Vec2 position;
     std::string key;
   };
-  std::deque<Event> queue_;
+  std::vector<Event> queue_;
   std::vector<Touch> touches_;
   std::vector<std::string> keys_;
   Vec2 position_;

@@ -4,11 +4,6 @@
 
 namespace engine {
 
-namespace {
-// Long runs (the soak of a child playing for an hour) must not grow the log without bound.
-constexpr std::size_t kMaxLines = 20000;
-}  // namespace
-
 void Log::info(std::string_view text) {
   write(Level::Info, text);
 }
@@ -17,7 +12,7 @@ void Log::error(std::string_view text) {
 }
 
 void Log::write(Level level, std::string_view text) {
-  if (lines_.size() >= kMaxLines) lines_.erase(lines_.begin(), lines_.begin() + kMaxLines / 2);
+  if (lines_.size() >= kLinesKept) lines_.erase(lines_.begin(), lines_.begin() + kLinesKept / 2);
   lines_.push_back({level, std::string(text)});
   if (echo_) {
     std::fprintf(stderr, "%s%.*s\n", level == Level::Error ? "[error] " : "",

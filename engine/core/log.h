@@ -17,6 +17,10 @@ class Log {
     std::string text;
   };
 
+  // Long runs (a child playing for an hour) must not grow the log without bound: past this many
+  // lines the oldest half goes.
+  static constexpr std::size_t kLinesKept = 20000;
+
   void info(std::string_view text);
   void error(std::string_view text);
 

@@ -25,6 +25,7 @@ void SceneObject::setActive(bool active) {
   const bool was = activeInHierarchy();
   activeSelf_ = active;
   const bool now = activeInHierarchy();
+  if (world_) world_->structureChanged();
   if (!world_ || was == now) return;
   if (now)
     world_->activateTree(*this);
@@ -86,6 +87,7 @@ void SceneObject::setParent(SceneObject* newParent, bool worldPositionStays) {
   const bool wasActive = activeInHierarchy();
 
   std::shared_ptr<SceneObject> self = shared_from_this();
+  if (world_) world_->structureChanged();
   if (parent_) {
     std::erase(parent_->children_, self);
   } else if (world_) {
@@ -127,6 +129,7 @@ void SceneObject::setSiblingIndex(std::size_t index) {
   if (!parent_) return;
   auto& sib = parent_->children_;
   auto self = shared_from_this();
+  if (world_) world_->structureChanged();
   std::erase(sib, self);
   sib.insert(sib.begin() + static_cast<std::ptrdiff_t>(std::min(index, sib.size())), self);
 }

@@ -110,8 +110,19 @@ class SceneObject : public Lifetime, public std::enable_shared_from_this<SceneOb
   template <class T>
   std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
     std::vector<T*> out;
-    collectInChildren<T>(out, includeInactive);
+    forEachInChildren<T>([&out](T& t) { out.push_back(&t); }, includeInactive);
     return out;
+  }
+  // The same without gathering a list (nothing allocated): `fn` on each, in hierarchy order. It
+  // must leave the hierarchy as it is.
+  template <class T, class F>
+  void forEachInChildren(F&& fn, bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy()) return;
+    for (const auto& c : components_) {
+      if (c->isDestroyed()) continue;
+      if (auto* t = dynamic_cast<T*>(c.get())) fn(*t);
+    }
+    for (const auto& ch : children_) ch->forEachInChildren<T>(fn, includeInactive);
   }
   template <class T>
   T* getComponentInChildren(bool includeInactive = false) const {
@@ -126,15 +137,6 @@ class SceneObject : public Lifetime, public std::enable_shared_from_this<SceneOb
 
  private:
   friend class World;
-  template <class T>
-  void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
-    if (!includeInactive && !activeInHierarchy()) return;
-    for (const auto& c : components_) {
-      if (c->isDestroyed()) continue;
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-    }
-    for (const auto& ch : children_) ch->collectInChildren<T>(out, includeInactive);
-  }
   void markDestroyedTree();
   void setWorld(World* w);
 

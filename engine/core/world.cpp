@@ -124,10 +124,12 @@ World::~World() {
 // ---- Objects ------------------------------------------------------------------------------------
 
 void World::attachRoot(std::shared_ptr<SceneObject> root) {
+  structureChanged();
   roomRoots_.push_back(std::move(root));
 }
 
 void World::detachRoot(const std::shared_ptr<SceneObject>& root) {
+  structureChanged();
   if (!clearingRoomRoots_) std::erase(roomRoots_, root);
   if (!clearingKeptRoots_) std::erase(keptRoots_, root);
 }
@@ -138,6 +140,7 @@ SceneObject& World::createObject(std::string name, SceneObject* parent) {
 
 SceneObject& World::adopt(std::shared_ptr<SceneObject> object, SceneObject* parent) {
   SceneObject& o = *object;
+  structureChanged();
   if (parent) {
     object->parent_ = parent;
     parent->children_.push_back(object);
@@ -231,6 +234,7 @@ void World::keepAcrossRooms(SceneObject& object) {
   auto self = object.shared_from_this();
   auto it = std::find(roomRoots_.begin(), roomRoots_.end(), self);
   if (it == roomRoots_.end()) return;
+  structureChanged();
   roomRoots_.erase(it);
   keptRoots_.push_back(self);
 }
@@ -326,11 +330,8 @@ void World::hookWasSlow(Component& c, const char* hook, double ms) {
 // Every component of the list is awake before any is enabled, so onEnable can rely on its
 // neighbours' awake.
 void World::wake(const std::vector<Component*>& list) {
-  for (Component* c : list) {
-    if (c->awoken_ || c->isDestroyed()) continue;
-    c->awoken_ = true;
-    runHook(*c, "awake", [&] { c->awake(); });
-  }
+  for (Component* c : list)
+    if (!c->awoken_ && !c->isDestroyed()) awaken(*c);
   for (Component* c : list) {
     if (!c->enabled_ || c->enabledCalled_ || !c->isActiveAndEnabled()) continue;
     c->enabledCalled_ = true;
@@ -338,7 +339,14 @@ void World::wake(const std::vector<Component*>& list) {
   }
 }
 
+void World::awaken(Component& c) {
+  c.awoken_ = true;
+  runHook(c, "awake", [&] { c.awake(); });
+  for (auto& s : systems_) s->componentJoined(c);
+}
+
 void World::activateTree(SceneObject& object) {
+  structureChanged();
   std::vector<Component*> list;
   collectTree(object, list, false);
   wake(list);
@@ -360,18 +368,17 @@ void World::destroyComponentsNow(const std::vector<Component*>& list) {
 }
 
 void World::deactivateTree(SceneObject& object) {
+  structureChanged();
   std::vector<Component*> list;
   collectTree(object, list, true);
   for (Component* c : list) disableNow(*c);
 }
 
 void World::componentEnabledChanged(Component& c) {
+  structureChanged();
   if (!c.owner_ || !c.owner_->activeInHierarchy() || c.isDestroyed()) return;
   if (c.enabled_ && !c.enabledCalled_) {
-    if (!c.awoken_) {
-      c.awoken_ = true;
-      runHook(c, "awake", [&] { c.awake(); });
-    }
+    if (!c.awoken_) awaken(c);
     c.enabledCalled_ = true;
     runHook(c, "onEnable", [&] { c.onEnable(); });
   } else if (!c.enabled_ && c.enabledCalled_) {
@@ -381,9 +388,9 @@ void World::componentEnabledChanged(Component& c) {
 }
 
 void World::componentAttached(Component& c) {
+  structureChanged();
   if (!c.owner_->activeInHierarchy()) return;
-  c.awoken_ = true;
-  runHook(c, "awake", [&] { c.awake(); });
+  awaken(c);
   if (c.enabled_ && !c.enabledCalled_ && c.isActiveAndEnabled()) {
     c.enabledCalled_ = true;
     runHook(c, "onEnable", [&] { c.onEnable(); });
@@ -392,6 +399,7 @@ void World::componentAttached(Component& c) {
 
 void World::destroyComponentNow(Component& c) {
   if (c.isDestroyed()) return;
+  structureChanged();
   destroyComponentsNow({&c});
   c.markDestroyed();
   auto self = c.shared_from_this();
@@ -401,6 +409,7 @@ void World::destroyComponentNow(Component& c) {
 void World::destroyNow(SceneObject& object) {
   if (object.isDestroyed()) return;
   auto keep = object.shared_from_this();
+  structureChanged();
   std::vector<Component*> list;
   collectTree(object, list, true);
   destroyComponentsNow(list);
@@ -438,6 +447,7 @@ void World::flushDestroys() {
 
 void World::clearRoom() {
   auto old = roomRoots_;
+  structureChanged();
   clearingRoomRoots_ = true;
   for (auto& r : old) destroyNow(*r);
   clearingRoomRoots_ = false;
@@ -466,14 +476,18 @@ void World::registerCanvas(Canvas& canvas) {
 
 // ---- The frame ----------------------------------------------------------------------------------
 
-void World::collectActive(std::vector<Component*>& out) const {
-  out.clear();
+// The list of the last walk serves again while the tree keeps its shape: a component destroyed
+// since is still flagged, and every use checks isActiveAndEnabled.
+void World::collectActive() {
+  if (frameListVersion_ == structureVersion_) return;
+  frameListVersion_ = structureVersion_;
+  frameList_.clear();
   for (const auto* roots : {&roomRoots_, &keptRoots_})
-    for (const auto& r : *roots) collectTree(*r, out, false);
+    for (const auto& r : *roots) collectTree(*r, frameList_, false);
 }
 
 void World::runStarts() {
-  collectActive(frameList_);
+  collectActive();
   for (Component* c : frameList_) {
     if (c->started_ || !c->isActiveAndEnabled()) continue;
     c->started_ = true;
@@ -482,7 +496,7 @@ void World::runStarts() {
 }
 
 void World::runUpdates(bool fixed) {
-  collectActive(frameList_);
+  collectActive();
   for (Component* c : frameList_) {
     // A component made during this frame waits for its start on the next one.
     if (!c->started_ || !c->isActiveAndEnabled()) continue;

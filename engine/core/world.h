@@ -75,6 +75,9 @@ class System {
   virtual void endFrame() {}
   virtual void unloadUnusedAssets() {}
   virtual void dump(Json& /*out*/) const {}  // adds the system's state to a dump
+  // Every component, once, as it joins the world (just after its awake): a system keeps the ones
+  // it serves (see ServedList) instead of walking the tree for them every frame.
+  virtual void componentJoined(Component& /*c*/) {}
 
  protected:
   World& world_;
@@ -236,18 +239,25 @@ class World {
   void detachRoot(const std::shared_ptr<SceneObject>& root);
   void attachRoot(std::shared_ptr<SceneObject> root);
   void registerCanvas(Canvas& canvas);
+  // Moves on whenever the tree changes shape: an object or component comes, goes, is enabled,
+  // disabled, (de)activated or moved in the hierarchy. Poses and fields do not count. A system that
+  // saw the same number last time may trust what it learned from the tree then (its order, who is
+  // active) and skip walking it again.
+  std::uint64_t structureVersion() const { return structureVersion_; }
+  void structureChanged() { ++structureVersion_; }
 
  private:
   void hookFailed(Component& c, const char* hook, const char* what);
   void hookWasSlow(Component& c, const char* hook, double ms);
   void wake(const std::vector<Component*>& list);
+  void awaken(Component& c);
   void runStarts();
   void runUpdates(bool fixed);
   void disableNow(Component& c);
   void destroyComponentsNow(const std::vector<Component*>& list);
   void destroyNow(SceneObject& object);
   void destroyComponentNow(Component& c);
-  void collectActive(std::vector<Component*>& out) const;
+  void collectActive();
   void flushDestroys();
 
   WorldOptions options_;
@@ -275,6 +285,8 @@ class World {
   std::vector<std::pair<std::weak_ptr<SceneObject>, double>> timedDestroys_;
   std::vector<std::weak_ptr<Canvas>> canvases_;
   std::vector<Component*> frameList_;  // reused every frame
+  std::uint64_t structureVersion_ = 1;
+  std::uint64_t frameListVersion_ = 0;  // the structure frameList_ was gathered from
   bool quit_ = false;
   double fixedAccumulator_ = 0.0;
   FrameTimings timings_;

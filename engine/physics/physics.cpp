@@ -40,6 +40,7 @@ void PhysicsSystem::dump(Json& out) const {
   }
   out["physics"] = {{"bodies", impl_->b2.GetBodyCount()},
                     {"colliders", impl_->colliders.size()},
+                    {"treeWalks", impl_->treeWalks},
                     {"contacts", std::move(contacts)}};
 }
 

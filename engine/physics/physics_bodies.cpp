@@ -231,23 +231,73 @@ void PhysicsSystem::Impl::applyMass(BodyRec& b) {
 
 void PhysicsSystem::Impl::sync() {
   if (b2.IsLocked()) return;
+  if (visitsVersion == world.structureVersion() && syncFromVisits()) return;
+  walkTree();
+}
+
+// A body (box null) or a box with the nearest body above it (rb, or null).
+void PhysicsSystem::Impl::visit(Rigidbody2D* rb, BoxCollider2D* box) {
+  if (!box) {
+    if (rb->simulated) ensureBody(*rb, rb->object(), rb);
+    return;
+  }
+  if (rb && !rb->simulated) return;  // its colliders are not in the world
+  BodyRec& body = rb ? ensureBody(*rb, rb->object(), rb) : ensureBody(*box, box->object(), nullptr);
+  ensureCollider(*box, body);
+}
+
+void PhysicsSystem::Impl::walkTree() {
   ++pass;
   order = 0;
+  visits.clear();
   world.forEachActive([&](SceneObject& o) {
     for (const auto& c : o.components()) {
       if (c->isDestroyed() || !c->enabled()) continue;
       if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get())) {
-        if (rb->simulated) ensureBody(*rb, o, rb);
+        visits.push_back({std::static_pointer_cast<Rigidbody2D>(rb->shared_from_this()),
+                          {},
+                          false,
+                          true,
+                          rb->simulated});
+        visit(rb, nullptr);
       } else if (auto* box = dynamic_cast<BoxCollider2D*>(c.get())) {
         Rigidbody2D* owner = nearestBody(o);
-        if (owner && !owner->simulated) continue;  // its colliders are not in the world
-        SceneObject& anchor = owner ? owner->object() : o;
-        BodyRec& body = owner ? ensureBody(*owner, anchor, owner) : ensureBody(*box, o, nullptr);
-        ensureCollider(*box, body);
+        Visit v{{},
+                std::static_pointer_cast<BoxCollider2D>(box->shared_from_this()),
+                true,
+                owner != nullptr,
+                owner ? owner->simulated : true};
+        if (owner) v.body = std::static_pointer_cast<Rigidbody2D>(owner->shared_from_this());
+        visits.push_back(std::move(v));
+        visit(owner, box);
       }
     }
     return true;
   });
+  visitsVersion = world.structureVersion();
+  ++treeWalks;
+  dropUnseen();
+}
+
+bool PhysicsSystem::Impl::syncFromVisits() {
+  ++pass;
+  order = 0;
+  for (const Visit& v : visits) {
+    const auto rb = v.body.lock();
+    if (v.hasBody && (!rb || rb->isDestroyed() || rb->simulated != v.simulated)) return false;
+    if (!v.ofBox) {
+      visit(rb.get(), nullptr);
+      continue;
+    }
+    const auto box = v.box.lock();
+    if (!box || box->isDestroyed()) return false;
+    visit(rb.get(), box.get());
+  }
+  dropUnseen();
+  return true;
+}
+
+void PhysicsSystem::Impl::dropUnseen() {
   std::vector<std::uint64_t> gone;
   for (const auto& [id, rec] : colliders)
     if (rec->seen != pass) gone.push_back(id);

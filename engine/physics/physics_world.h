@@ -228,6 +228,19 @@ struct PhysicsSystem::Impl {
   std::uint64_t nextId = 1;
   std::uint64_t pass = 0;
   int order = 0;
+  // What the last walk of the tree met, in its order: a rigid body, or a box with the nearest
+  // body above it, each with the body's `simulated` as it was. While the tree keeps its shape,
+  // a sync goes down this list instead of the tree.
+  struct Visit {
+    std::weak_ptr<Rigidbody2D> body;
+    std::weak_ptr<BoxCollider2D> box;
+    bool ofBox = false;  // false: a visit of the body itself
+    bool hasBody = false;
+    bool simulated = true;
+  };
+  std::vector<Visit> visits;
+  std::uint64_t visitsVersion = 0;     // the world's structure version the list was made from
+  std::uint64_t treeWalks = 0;         // counted for the dump: how often the list had to be remade
   std::weak_ptr<SceneObject> pressed;  // the object the pointer went down on
 
   // ---- Records ----
@@ -270,6 +283,13 @@ struct PhysicsSystem::Impl {
   void applyMass(BodyRec& b);
 
   void sync();
+  // Goes down `visits`; false when the list no longer fits (a body's `simulated` changed, or a
+  // component went), and the tree must be walked.
+  bool syncFromVisits();
+  void walkTree();
+  // A body (box null), or a box with the nearest body above it (rb, or null when none).
+  void visit(Rigidbody2D* rb, BoxCollider2D* box);
+  void dropUnseen();
 
   // Bodies that physics moved carry their objects along (local z kept).
   void writeBack();

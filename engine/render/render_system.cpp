@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "engine/core/each_component.h"
 #include "engine/store/file_write.h"
 
 namespace engine {
@@ -296,10 +295,12 @@ Color RenderSystem::pixelAt(Vec2 referencePixel) {
   return {px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, px[3] / 255.0f};
 }
 
+void RenderSystem::componentJoined(Component& c) {
+  particles_.take(c);
+}
+
 void RenderSystem::lateFrame(float dt) {
-  forEachComponent<ParticleSystem>(world_, [dt](ParticleSystem& ps) {
-    if (ps.isActiveAndEnabled()) ps.simulate(dt);
-  });
+  particles_.forEach([dt](ParticleSystem& ps) { ps.simulate(dt); });
 }
 
 void RenderSystem::draw() {

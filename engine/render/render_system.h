@@ -8,7 +8,9 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/input.h"
+#include "engine/core/served_list.h"
 #include "engine/core/world.h"
+#include "engine/render/graphics.h"
 
 namespace engine {
 
@@ -85,10 +87,12 @@ class RenderSystem : public System {
   void lateFrame(float dt) override;
   void draw() override;
   void unloadUnusedAssets() override;
+  void componentJoined(Component& c) override;
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  ServedList<ParticleSystem> particles_;
 };
 
 }  // namespace engine

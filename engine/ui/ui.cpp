@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "engine/core/camera.h"
-#include "engine/core/each_component.h"
 #include "engine/render/graphics.h"
 
 namespace engine {
@@ -263,6 +262,10 @@ void UiSystem::beginFrame() {
 // ---- Scrolling
 // -----------------------------------------------------------------------------------
 
+void UiSystem::componentJoined(Component& c) {
+  scrollRects_.take(c);
+}
+
 void UiSystem::lateFrame(float /*dt*/) {
   // Scroll views keep working while the game is paused.
   const float dt = world_.time().unscaledDeltaTime;
@@ -285,9 +288,8 @@ void UiSystem::lateFrame(float /*dt*/) {
       dragScroll_.reset();
     }
   }
-  // Scrolling moves content only, so the walk needs no list of its own.
-  forEachComponent<ScrollRect>(world_, [dt](ScrollRect& s) {
-    if (s.dragging_ || !s.enabled()) return;
+  scrollRects_.forEach([dt](ScrollRect& s) {
+    if (s.dragging_) return;
     if (!s.horizontal) {
       s.velocity_ = 0.0f;
       return;

@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/registry.h"
+#include "engine/core/served_list.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -102,6 +103,7 @@ class UiSystem : public System {
 
   void beginFrame() override;
   void lateFrame(float dt) override;
+  void componentJoined(Component& c) override;
 
  private:
   using HitFn = std::function<bool(SceneObject&, const ScreenRect& box, const ScreenRect& clip)>;
@@ -113,6 +115,7 @@ class UiSystem : public System {
 
   Ref<Button> pressedButton_;
   Ref<ScrollRect> dragScroll_;
+  ServedList<ScrollRect> scrollRects_;
   bool pressOverUi_ = false;
   Vec2 pressStart_;
   bool pressMovedFar_ = false;

@@ -219,11 +219,14 @@ void DragAndDropOberin::carryCharacter(SceneObject& o, PlayerSittingController& 
   _tempPlayer = player.ref<PlayerSittingController>();
   player.inPanel = false;
   // Inactive figures too: the standing figure that ChairColliderOn brings back must not be solid.
+  // Done on every frame of the carry: the list keeps its room, and nothing is gathered apart.
   tempCollider.clear();
-  for (auto* box : o.getComponentsInChildren<BoxCollider2D>(true)) {
-    box->isTrigger = true;
-    tempCollider.push_back(box->ref<BoxCollider2D>());
-  }
+  o.forEachInChildren<BoxCollider2D>(
+      [this](BoxCollider2D& box) {
+        box.isTrigger = true;
+        tempCollider.push_back(box.ref<BoxCollider2D>());
+      },
+      true);
   if (IsSitOnChair) player.ChairColliderOn();
 
   // Heart patient room: the runner was just carried off the treadmill, so it stops and is free.

@@ -41,4 +41,24 @@ TEST_F(SteadyFrame, TheReceptionDrawnAndStillAllocatesNothing) {
   EXPECT_EQ(allocationsOver(60, {}, {}), 0u);
 }
 
+// A boy taken from the strip and carried about the room: the carry runs on every frame.
+TEST_F(SteadyFrame, ABoyCarriedAboutTheRoomAllocatesNothing) {
+  SceneObject* boy = world.find("Boy1");
+  ASSERT_NE(boy, nullptr);
+  const Vec2 at = screenRectOf(*boy).center();
+  world.input().press(at);
+  world.step(kFrame);
+  const Vec2 room{1000.0f, 600.0f};
+  for (int i = 1; i <= 20; ++i) {
+    world.input().move(at + (room - at) * (static_cast<float>(i) / 20.0f));
+    world.step(kFrame);
+  }
+  // The first frames of the carry settle in, and the game's one-off starts have run.
+  allocationsOver(150, room, {0.5f, 0.25f});
+  ASSERT_TRUE(world.input().pointerHeld());
+  const float x = boy->position().x;
+  EXPECT_EQ(allocationsOver(60, room, {-2.0f, -1.0f}), 0u);
+  EXPECT_LT(boy->position().x, x) << "the boy follows the finger";
+}
+
 }  // namespace

@@ -707,6 +707,26 @@ TEST_F(PhysicsQueries, OverlapPointTakesTheTopmostInDrawOrder) {
   EXPECT_EQ(p.overlapPoint({20, 0}), nullptr);
 }
 
+// While the tree keeps its shape, queries and ticks go down what the last walk found: moves made
+// by hand are still seen, and the next change of shape is seen at once.
+TEST_F(PhysicsQueries, QueriesBetweenChangesOfShapeWalkTheTreeOnce) {
+  auto& p = s.physics();
+  auto walks = [&] { return s.world.dump()["physics"]["treeWalks"].get<int>(); };
+  ASSERT_EQ(p.raycast({0, 0}, {1, 0}, 10.0f).collider->object().name, "Near");
+  const int walked = walks();
+  s.obj("Near").transform.localPosition = {0, 5, 0};
+  EXPECT_EQ(p.raycast({0, 0}, {1, 0}, 10.0f).collider->object().name, "Zone");
+  s.world.stepFrames(5);
+  s.obj("Near").transform.localPosition = {1.5f, 0, 0};
+  EXPECT_EQ(p.raycast({0, 0}, {1, 0}, 10.0f).collider->object().name, "Near");
+  EXPECT_EQ(walks(), walked) << "nothing came, went or was switched";
+  s.collider("Near").setEnabled(false);
+  EXPECT_EQ(p.raycast({0, 0}, {1, 0}, 10.0f).collider->object().name, "Zone");
+  s.box("Nearer", {1, 0}, {0.5f, 0.5f});
+  EXPECT_EQ(p.raycast({0, 0}, {1, 0}, 10.0f).collider->object().name, "Nearer");
+  EXPECT_EQ(walks(), walked + 2);
+}
+
 // ---- Pointer -----------------------------------------------------------------------------------
 
 TEST(PhysicsPointer, DownDragUpOnTheTopmostCollider) {
