@@ -7,6 +7,7 @@
 //
 //   build/frame_bench                       every figure, then the ratio to the bare program
 //   build/frame_bench --benchmark_filter=Reception/0
+//   build/frame_bench --benchmark_filter='/1000/'   1,000 extra items, game and bare
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -172,11 +173,14 @@ struct RendererDeleter {
 // background without blending), each collider a Box2D box, one body moved every frame.
 class Bare {
  public:
-  Bare() : b2_(b2Vec2(0.0f, -9.81f)) {
+  // With the same `extra` juice boxes as the game's frame, at the places where they came to rest.
+  explicit Bare(int extra) : b2_(b2Vec2(0.0f, -9.81f)) {
     surface_.reset(
         SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888));
     renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
-    Reception room(0);
+    // As the game's physics: no body sleeps, every contact is fresh on every tick.
+    b2_.SetAllowSleeping(false);
+    Reception room(extra);
     if (!room.ready()) return;
     World& w = room.world();
     const float scale = static_cast<float>(kWidth) / 1920.0f;
@@ -264,7 +268,7 @@ class Bare {
 };
 
 void BareReception(benchmark::State& state) {
-  Bare bare;
+  Bare bare(static_cast<int>(state.range(0)));
   if (!bare.ready()) {
     state.SkipWithError("nothing to draw");
     return;
@@ -276,11 +280,16 @@ void BareReception(benchmark::State& state) {
     bare.frame();
     times.add(Clock::now() - t0);
   }
-  times.report(state, "Bare");
+  times.report(state, "Bare/" + std::to_string(state.range(0)));
   state.counters["pictures"] = bare.pictures();
   state.counters["bodies"] = bare.colliders();
 }
-BENCHMARK(BareReception)->Name("Bare")->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BareReception)
+    ->Name("Bare")
+    ->Arg(0)
+    ->Arg(1000)
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -288,12 +297,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  const auto bare = gMedians.find("Bare");
-  if (bare != gMedians.end() && bare->second > 0.0) {
-    for (const auto& [name, median] : gMedians)
-      if (name != "Bare")
-        std::printf("%-16s median %.3f ms = %.2fx the bare program (%.3f ms)\n", name.c_str(),
-                    median, median / bare->second, bare->second);
+  // Each frame over the bare program with the same extra items, or else the one without.
+  for (const auto& [name, median] : gMedians) {
+    if (name.rfind("Bare", 0) == 0) continue;
+    const std::string items = name.substr(name.find('/') + 1);
+    auto bare = gMedians.find("Bare/" + items);
+    if (bare == gMedians.end()) bare = gMedians.find("Bare/0");
+    if (bare == gMedians.end() || !(bare->second > 0.0)) continue;
+    std::printf("%-16s median %.3f ms = %.2fx the bare program %s (%.3f ms)\n", name.c_str(),
+                median, median / bare->second, bare->first.c_str(), bare->second);
   }
   return 0;
 }
