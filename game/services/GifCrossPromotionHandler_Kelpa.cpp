@@ -5,6 +5,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/render/image_file.h"
+#include "engine/services/parent_settings.h"
 #include "engine/services/url_opener.h"
 #include "engine/store/json_file.h"
 #include "game/services/GifCrossPromotionUtils_Kelpa.h"
@@ -20,6 +21,11 @@ const FeedFiles& GifCrossPromotionHandler_Kelpa::files() const {
 }
 
 void GifCrossPromotionHandler_Kelpa::onEnable() {
+  // A parent who switched ads off sees no other games either, as on the other feeds' panels.
+  if (world().parentSettings().values().adsOff) {
+    if (PromoImage) PromoImage->object().setActive(false);
+    return;
+  }
   if (SplashLoadCrossPromotion) {
     randomNumberofApps = 0;
     IsFirstTime = false;

@@ -11,6 +11,7 @@
 #include "engine/net/web.h"
 #include "engine/render/animated_image.h"
 #include "engine/render/graphics.h"
+#include "engine/services/parent_settings.h"
 #include "engine/services/url_opener.h"
 #include "engine/ui/parental_gate.h"
 #include "engine/ui/ui.h"
@@ -101,12 +102,17 @@ class PromoFeedTest : public ::testing::Test {
   // A new run of the game: the self-promotion panel, and the animated feed's loader with one
   // display of its own.
   enum class Feeds { Both, SelfPromo, Animated };
-  void startGame(Feeds feeds = Feeds::Both) {
+  void startGame(Feeds feeds = Feeds::Both, bool adsOff = false) {
     world.reset();
     engine::WorldOptions options;
     options.dataDir = dir / "data";
     options.configDir = dir / "config";
     world = std::make_unique<engine::World>(options);
+    if (adsOff) {
+      auto values = world->parentSettings().values();
+      values.adsOff = true;
+      world->parentSettings().set(values);
+    }
     SelfCrossPromotionHandler::updatesChecked = false;
     GifCrossPromotionHandler_Kelpa::updatesChecked = false;
     auto& canvas = world->createObject("Canvas");
@@ -170,6 +176,14 @@ class PromoFeedTest : public ::testing::Test {
 };
 
 using Gif = GifCrossPromotionHandler_Kelpa;
+
+TEST_F(PromoFeedTest, WhileAParentHasAdsOffTheAnimatedFeedFetchesAndShowsNothing) {
+  startGame(Feeds::Animated, /*adsOff=*/true);
+  world->runFor(1.0);
+  EXPECT_FALSE(gifDisplay->PromoImage->object().activeSelf());
+  EXPECT_EQ(server.hits("/feed.json"), 0);
+  EXPECT_TRUE(cacheFiles().empty());
+}
 
 // Every fault of a feed's server, for both feeds at once: the game runs on, no frame waits for
 // the network, whatever was refused is logged with its address, and the last good cache stays.
