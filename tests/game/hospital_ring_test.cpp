@@ -124,7 +124,12 @@ class HospitalWay : public ::testing::Test {
     content.write("hospital_ring.json", R"({"rooms": [
         {"room": "2-Reception", "picture": "svg:map/reception.svg"},
         {"room": "50-Corridor", "picture": "svg:map/garden.svg"}]})");
-    world = std::make_unique<World>(content.options());
+    // Ads off, as a parent can set them: an interstitial on the map's second opening comes or
+    // not as fast as the machine loads it, and would stand in front of the map's buttons.
+    content.write("config/parents.json", R"({"adsOff": true})");
+    auto options = content.options();
+    options.configDir = content.dir() / "config";
+    world = std::make_unique<World>(options);
     ASSERT_TRUE(world->rooms().openNow(2));
     world->step(kFrame);
   }
@@ -209,11 +214,12 @@ TEST_F(HospitalWay, MapShowsOnePictureButtonPerRoomAndMarksWhereTheChildIs) {
   tap(*world, *mapButton);
   tap(*world, *world->find("Map_50-Corridor"));
   expectArrivalThroughLoading("50-Corridor");
+  if (HasFatalFailure()) return;
   EXPECT_FALSE(map->panel->activeSelf()) << "closed in the new room";
   EXPECT_TRUE(mapButton->activeSelf());
-  EXPECT_EQ(world->findPath("Canvas/RingArrows/ArrowLeft")->getComponent<game::RingArrow>()->target,
-            "2-Reception")
-      << "and the way back";
+  SceneObject* back = world->findPath("Canvas/RingArrows/ArrowLeft");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->getComponent<game::RingArrow>()->target, "2-Reception") << "and the way back";
 }
 
 TEST_F(HospitalWay, MapButtonOnlyInRoomsOfTheRingAndTheHomeButtonStillGoesHome) {
