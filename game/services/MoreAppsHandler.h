@@ -34,6 +34,9 @@ class MoreAppsHandler : public SelfCrossPromo::PromoFeed {
   bool& updatesCheckedFlag() override { return updatesChecked; }
   engine::Sequence descriptorReplaced(bool forceReplace) override { return updateUI(forceReplace); }
   engine::Sequence descriptorDownloaded(std::string json) override;
+  std::string downloadFailedLine(const std::string& url, const std::string& error) const override {
+    return "WWW error: " + error + " (" + url + ")";
+  }
 
  private:
   std::vector<SelfCrossPromo::AppItem> handListed_;

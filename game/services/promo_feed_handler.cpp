@@ -120,7 +120,7 @@ engine::Sequence PromoFeed::DownloadJsonDescriptor() {
   auto finished = [request] { return request->done(); };
   co_await engine::waitUntil(finished);
   if (!request->ok()) {
-    logError("download of " + request->url() + " failed: " + request->error());
+    logError(downloadFailedLine(request->url(), request->error()));
     downloadFailed();
     co_return;
   }
@@ -176,7 +176,7 @@ engine::Sequence PromoFeed::downloadImage(int index) {
   auto finished = [request] { return request->done(); };
   co_await engine::waitUntil(finished);
   if (!request->ok()) {
-    logError("download of " + url + " failed: " + request->error());
+    logError(downloadFailedLine(url, request->error()));
     co_return;
   }
   const engine::ImageCheck check = engine::checkImage(request->body());

@@ -100,6 +100,10 @@ class PromoFeed : public engine::Component {
     return updateDescriptor(std::move(json));
   }
   virtual void downloadFailed() {}
+  // The error line of a failed download (after the feed's prefix).
+  virtual std::string downloadFailedLine(const std::string& url, const std::string& error) const {
+    return "download of " + url + " failed: " + error;
+  }
   // Keeps a whole, checked picture as picture `index` (by default the bytes as they came).
   virtual bool keepPicture(int index, const std::string& bytes, std::string& why);
 

@@ -101,7 +101,7 @@ cat >"$work/offline.json" <<'JSON'
   {"tap": "KitPanels/RatePanel/Panel/MoreGames"},
   {"wait": 2.5},
   {"expect": [{"that": "KitPanels/MoreAppsPage/Panel/List/Content/App2:activeSelf", "equals": true},
-              {"log": "MoreAppsPage: download of http://127.0.0.1:9/feed.json failed"}]},
+              {"log": "MoreAppsPage: WWW error: "}]},
   {"screenshot": "promo-5-offline-more-apps.png"},
   {"load": "9-Loading"},
   {"wait": 2.5},
