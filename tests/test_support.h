@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -54,6 +55,36 @@ class TempContent {
  private:
   std::filesystem::path dir_;
 };
+
+// The game's own 16x16 icon: a small, whole PNG.
+inline std::string smallIconPng() {
+  std::ifstream in(
+      std::filesystem::path(SUNNY_SOURCE_DIR) / "packaging/icons/16x16/sunny-hospital.png",
+      std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// PNG files that must be refused before the decoder sees them, named, with words the refusal
+// gives. From a file and from the network alike.
+struct BadPicture {
+  std::string name;
+  std::string bytes;
+  std::string refusal;
+};
+inline std::vector<BadPicture> badPngs() {
+  const std::string icon = smallIconPng();
+  return {
+      // A header that declares 100000 x 100000 pixels (40 GB to decode).
+      {"vast.png",
+       std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x06\0\0\0", 29),
+       "a size of 100000x100000"},
+      // Found by the picture fuzzer: a chunk length past the end of the file kept the decoder
+      // reading for ever. The icon cut short, and with a chunk that claims 1.7 GB.
+      {"cut.png", icon.substr(0, icon.size() - 20), "its chunks do not fit the file"},
+      {"long-chunk.png", icon.substr(0, 33) + std::string("heig", 4) + "tEXt" + icon.substr(33),
+       "its chunks do not fit the file (from byte 33)"},
+  };
+}
 
 // The names of what the world's sound system played, oldest first.
 inline std::vector<std::string> playedSounds(const engine::World& world) {

@@ -1,6 +1,5 @@
 #include "engine/net/web.h"
 
-#include <SDL_image.h>
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/render/image_file.h"
 
 namespace engine {
 
@@ -296,14 +296,13 @@ void judge(detail::WebShared::Transfer& t, CURLcode code) {
   } else if (t.kind == Web::Kind::Text && !isUtf8(r.body)) {
     r.error = "not UTF-8 text";
   } else if (t.kind == Web::Kind::Image) {
-    SDL_RWops* rw = SDL_RWFromConstMem(r.body.data(), static_cast<int>(r.body.size()));
-    SDL_Surface* picture = rw ? IMG_Load_RW(rw, 1) : nullptr;
-    if (!picture) {
-      r.error = std::string("not a picture: ") + IMG_GetError();
+    // The same checks as every other picture from outside, before any decoder trusts it.
+    const ImageCheck check = checkImage(r.body);
+    if (!check.error.empty()) {
+      r.error = "not a picture: " + check.error;
     } else {
-      r.imageWidth = picture->w;
-      r.imageHeight = picture->h;
-      SDL_FreeSurface(picture);
+      r.imageWidth = check.width;
+      r.imageHeight = check.height;
       r.ok = true;
     }
   } else {

@@ -82,7 +82,8 @@ class Web {
   WebRequest getText(std::string url, const WebOptions& options, Done done);
   // The body as it came.
   WebRequest getBytes(std::string url, const WebOptions& options, Done done);
-  // The body must decode as a picture (PNG, JPEG, GIF, ...); its size is filled in.
+  // The body must be a whole PNG, JPEG or GIF picture within checkImage's limits; its size is
+  // filled in.
   WebRequest getImage(std::string url, const WebOptions& options, Done done);
   // Sends `body` as a POST of the given content type; the answer's body comes back as it came.
   // A redirect is not followed (a server that moved is an error, and nothing is sent twice).

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/render/gif_image.h"
+#include "engine/render/picture_check.h"
 #include "engine/render/sdl_handles.h"
 #include "engine/store/file_write.h"
 
@@ -19,17 +20,16 @@ std::string sdlError() {
   return e && *e ? e : "unknown error";
 }
 
-// PNG and JPEG through SDL_image; null with `error`.
+// PNG and JPEG through SDL_image, at most kMaxSide pixels a side; null with `error`.
 sdl::SurfacePtr decodeRaster(std::string_view bytes, ImageFormat format, std::string& error) {
   sdl::RwPtr rw(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())));
   if (!rw) {
     error = sdlError();
     return nullptr;
   }
-  sdl::SurfacePtr surface(
-      IMG_LoadTyped_RW(rw.get(), 0, format == ImageFormat::Png ? "PNG" : "JPG"));
-  if (!surface)
-    error = "cannot decode the " + std::string(imageFormatName(format)) + ": " + sdlError();
+  std::string why;
+  sdl::SurfacePtr surface = decodeCheckedRaster(rw.get(), format, kMaxSide, why);
+  if (!surface) error = "cannot decode the " + std::string(imageFormatName(format)) + ": " + why;
   return surface;
 }
 
@@ -86,9 +86,6 @@ ImageCheck checkImage(std::string_view bytes) {
   check.width = surface->w;
   check.height = surface->h;
   check.frames = 1;
-  if (check.width > kMaxSide || check.height > kMaxSide)
-    check.error = "a picture of " + std::to_string(check.width) + " x " +
-                  std::to_string(check.height) + " pixels (at most 2048 on a side)";
   return check;
 }
 

@@ -292,20 +292,7 @@ struct BadContent {
     content_.write(
         "sprites/nul.svg",
         std::string("<svg width=\"140\" height=\"76\" viewBox=\"0 0 140 76\0\0\">\n</svg>", 59));
-    // A PNG header that declares 100000 x 100000 pixels (40 GB to decode).
-    content_.write(
-        "sprites/vast.png",
-        std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\x86\xa0\0\x01\x86\xa0\x08\x06\0\0\0",
-                    29));
-    // Found by the picture fuzzer: a chunk length past the end of the file kept the decoder
-    // reading for ever. A real 16x16 icon, cut short, and with a chunk that claims 1.7 GB.
-    std::ifstream in(
-        std::filesystem::path(SUNNY_SOURCE_DIR) / "packaging/icons/16x16/sunny-hospital.png",
-        std::ios::binary);
-    const std::string icon{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    content_.write("sprites/cut.png", icon.substr(0, icon.size() - 20));
-    content_.write("sprites/long-chunk.png",
-                   icon.substr(0, 33) + std::string("heig", 4) + "tEXt" + icon.substr(33));
+    for (const auto& bad : test::badPngs()) content_.write("sprites/" + bad.name, bad.bytes);
     content_.write("notes.txt", "plain text");
   }
   test::TempContent content_;
@@ -317,7 +304,7 @@ class BrokenSprites : public BadContent, public Drawing {
 };
 
 TEST_F(BrokenSprites, ABadSourceLogsOneErrorNamingItAndDrawsNothing) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
+  std::vector<std::pair<std::string, std::string>> cases = {
       {"svg:broken.svg", "not a readable SVG"},
       {"svg:missing.svg", "cannot read"},
       {"png:missing.png", "cannot read"},
@@ -326,14 +313,12 @@ TEST_F(BrokenSprites, ABadSourceLogsOneErrorNamingItAndDrawsNothing) {
       {"jpg:drawing.png", "is not a JPEG file"},
       {"svg:empty.svg", "declares no usable size"},  // the rasteriser leaked on it
       {"svg:nul.svg", "a NUL byte at 48"},
-      {"png:cut.png", "its chunks do not fit the file"},
-      {"png:long-chunk.png", "its chunks do not fit the file (from byte 33)"},
-      {"png:vast.png", "a size of 100000x100000"},
       {"svg:../notes.txt", "'..'"},
       {"png:/etc/hostname", "relative"},
       {"file:notes.txt", "absolute"},
       {"file:" + (content_.dir() / "notes.txt").string(), "neither PNG nor JPEG"},
   };
+  for (const auto& bad : test::badPngs()) cases.emplace_back("png:" + bad.name, bad.refusal);
   std::vector<Image*> images;
   for (const auto& c : cases) {
     images.push_back(&image({0, 0}, {300, 300}, kRed));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/render/image_file.h"
 #include "http_server.h"
 #include "test_support.h"
 
@@ -19,11 +20,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using Reply = test::HttpServer::Reply;
-
-std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class WebTest : public ::testing::Test {
  protected:
@@ -53,8 +49,7 @@ class WebTest : public ::testing::Test {
 };
 
 TEST_F(WebTest, TextBytesAndPicturesArrive) {
-  const std::string png = readFile(std::filesystem::path(SUNNY_SOURCE_DIR) /
-                                   "packaging/icons/16x16/sunny-hospital.png");
+  const std::string png = test::smallIconPng();
   ASSERT_FALSE(png.empty());
   server.route("/feed.json", {200, R"({"apps": ["ünö"]})", "application/json"});
   server.route("/blob", {200, std::string("\x00\xff\x10", 3)});
@@ -122,6 +117,54 @@ TEST_F(WebTest, EveryFailureEndsTheRequestWithItsReasonAndNoBody) {
     EXPECT_FALSE(r.ok) << c.url;
     EXPECT_THAT(r.error, HasSubstr(c.error)) << c.url;
     EXPECT_TRUE(r.body.empty()) << c.url;
+  }
+}
+
+// A downloaded picture passes the same checks as a picture file before any decoder trusts it:
+// its declared size within the download limit, its chunks inside the body, the format it claims.
+TEST_F(WebTest, ABadDownloadedPictureIsRefusedBeforeItIsDecoded) {
+  const std::string icon = test::smallIconPng();
+  test::TempContent dir;
+  std::string why;
+  ASSERT_TRUE(writeAsJpeg(icon, dir.dir() / "icon.jpg", why)) << why;
+  std::ifstream in(dir.dir() / "icon.jpg", std::ios::binary);
+  const std::string jpeg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // The frame header's height and width (after its marker, length and precision).
+  const auto sof = jpeg.find("\xff\xc0");
+  ASSERT_NE(sof, std::string::npos);
+  std::string wideJpeg = jpeg;
+  wideJpeg.replace(sof + 5, 4, "\xea\x60\xea\x60");                   // 60000 x 60000
+  std::string bigPng = icon;                                          // IHDR width and height
+  bigPng.replace(16, 8, std::string("\0\0\x0b\xb8\0\0\x0b\xb8", 8));  // 3000 x 3000
+
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string refusal;  // empty: the picture arrives
+  };
+  std::vector<Case> cases = {
+      {"whole.jpg", jpeg, ""},
+      {"cut.jpg", jpeg.substr(0, jpeg.size() / 2), "truncated JPEG"},
+      {"wide.jpg", wideJpeg, "a size of 60000x60000"},
+      // Fine for a file of the game's own, too large for a download.
+      {"big.png", bigPng, "a size of 3000x3000 (at most 2048 a side)"},
+      // The decoder would draw any format it knows by its first bytes.
+      {"drawing.png", R"(<svg width="10" height="10"></svg>)", "not a PNG, JPEG or GIF"},
+      {"empty.png", "", "not a PNG, JPEG or GIF"},
+  };
+  for (auto& bad : test::badPngs()) cases.push_back({bad.name, bad.bytes, bad.refusal});
+  for (const Case& c : cases) server.route("/" + c.name, {200, c.bytes, "image/png"});
+  for (const Case& c : cases) {
+    const WebResponse r = fetch(Web::Kind::Image, server.url("/" + c.name));
+    EXPECT_EQ(r.ok, c.refusal.empty()) << c.name << ": " << r.error;
+    if (c.refusal.empty()) {
+      EXPECT_EQ(r.imageWidth, 16) << c.name;
+      EXPECT_EQ(r.body, c.bytes) << c.name;
+      continue;
+    }
+    EXPECT_THAT(r.error, HasSubstr("not a picture: ")) << c.name;
+    EXPECT_THAT(r.error, HasSubstr(c.refusal)) << c.name;
+    EXPECT_TRUE(r.body.empty()) << c.name;
   }
 }
 
