@@ -19,9 +19,22 @@ export SUNNY_MONKEY_SEED=$seed
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 echo "monkey: $rooms rooms x $SUNNY_MONKEY_EVENTS events, seed $seed"
-# One process per room; each shows its progress every 10,000 events as it goes.
-build-asan/sunny-tests --gtest_list_tests --gtest_filter='EveryRoom/MonkeyTest.*' |
-  awk '/^[^ ]/ {suite=$1} /^  / {print suite $1}' |
-  xargs -P "${SUNNY_MONKEY_JOBS:-2}" -I{} sh -c 'build-asan/sunny-tests --gtest_filter={} 2>&1 |
+# One process per room; each shows its progress every 10,000 events as it goes. Any room's run
+# that fails (a test failure, a sanitizer report, a crash) fails the whole run.
+play_room() {
+  build-asan/sunny-tests --gtest_filter="$1" 2>&1 |
     grep --line-buffered -E "monkey:|Failure|lost|grew|ERROR|runtime error|FAILED|OK" |
-    sed -u "s|^|{}: |" || true'
+    sed -u "s|^|$1: |"
+  local rc=${PIPESTATUS[0]}
+  [ "$rc" -eq 0 ] || echo "$1: FAILED (exit code $rc)"
+  # xargs reads 1 as "a command failed"; a signal's code or 255 would make it stop the others.
+  [ "$rc" -eq 0 ]
+}
+export -f play_room
+if ! build-asan/sunny-tests --gtest_list_tests --gtest_filter='EveryRoom/MonkeyTest.*' |
+  awk '/^[^ ]/ {suite=$1} /^  / {print suite $1}' |
+  xargs -P "${SUNNY_MONKEY_JOBS:-2}" -I{} bash -c 'play_room "$1"' _ {}; then
+  echo "monkey: FAILED (a room's run failed; its lines above say which)"
+  exit 1
+fi
+echo "monkey: every room passed"
