@@ -17,6 +17,13 @@ engine::ParticleSystem* trailOf(const engine::SceneObject& o) {
 }  // namespace
 
 void flying_star::start() {
+  nextCycle();
+}
+
+// The next cycle is a sequence of its own, started from outside strt: clang takes a coroutine
+// that starts itself on every path for endless recursion (-Winfinite-recursion), though each
+// call only makes the next cycle.
+void flying_star::nextCycle() {
   startSequence(strt());
 }
 
@@ -33,7 +40,7 @@ engine::Sequence flying_star::strt() {
   world().tweens().resume(object());
   co_await engine::wait(kFlightWait);
   if (auto* trail = trailOf(object())) trail->stop();
-  startSequence(strt());
+  nextCycle();
 }
 
 void flying_star::stop() {

@@ -22,6 +22,8 @@ class flying_star : public engine::Component {
   bool flying() const { return flight_.active(); }
 
  private:
+  void nextCycle();
+
   engine::Tweens::Handle flight_;
 };
 
