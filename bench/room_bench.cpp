@@ -1,6 +1,9 @@
 // A room change as the child makes it: the play button of the main menu tapped, until the first
-// frame of the reception is drawn (1280x720, software drawing). Cold: every picture of the
-// reception rasterised from its SVG. Warm: read back from the picture cache a first run left.
+// frame of the reception is drawn (1280x720, software drawing). Cold: no picture cache on disk, so
+// every picture of the reception is rasterised from its SVG. Warm: read back from the picture
+// cache a first run left. The menu builds the reception ahead and has its pictures made on a
+// worker thread: "waited" taps once that is done (as a child, who looks at the menu for a while
+// first), "at once" taps on the menu's third frame, before much of it can be done.
 //
 //   build/room_bench
 #include <benchmark/benchmark.h>
@@ -39,6 +42,13 @@ struct Menu {
     world.stepFrames(3);
     button = world.findPath("Canvas/PlayButton");
   }
+  // Frames of the menu until the reception and its pictures are made ahead (at most 10 s).
+  void waitForPreparing() {
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while ((world.rooms().preparing() > 0 || drawing->picturesPreparing() > 0) &&
+           Clock::now() < until)
+      world.step(kFrame);
+  }
   // Tap on play, then frames until the reception is drawn; the wall time of all of it.
   Clock::duration playToReception() {
     const Vec2 at = screenRectOf(*button).center();
@@ -58,11 +68,12 @@ struct Menu {
 
 void RoomChange(benchmark::State& state) {
   const bool warm = state.range(0) != 0;
+  const bool waited = state.range(1) != 0;
   if (warm) {
     Menu first(true);  // fills the cache
     if (first.ready && first.button) first.playToReception();
   }
-  int rasterised = 0, fromDisk = 0;
+  int rasterised = 0, fromDisk = 0, ahead = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto menu = std::make_unique<Menu>(warm);
@@ -70,6 +81,7 @@ void RoomChange(benchmark::State& state) {
       state.SkipWithError("no main menu with a play button");
       break;
     }
+    if (waited) menu->waitForPreparing();
     const auto before = menu->drawing->pictureCounts();
     state.ResumeTiming();
     const auto took = menu->playToReception();
@@ -82,16 +94,21 @@ void RoomChange(benchmark::State& state) {
     const auto after = menu->drawing->pictureCounts();
     rasterised = after.rasterised - before.rasterised;
     fromDisk = after.fromDisk - before.fromDisk;
+    ahead = after.madeAhead - before.madeAhead;
     menu.reset();
     state.ResumeTiming();
   }
   state.counters["rasterised"] = rasterised;
   state.counters["from_disk"] = fromDisk;
-  state.SetLabel(warm ? "warm picture cache" : "cold");
+  state.counters["made_ahead"] = ahead;
+  state.SetLabel(std::string(warm ? "warm picture cache" : "cold") +
+                 (waited ? ", waited" : ", at once"));
 }
 BENCHMARK(RoomChange)
-    ->Arg(0)
-    ->Arg(1)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
     ->UseManualTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);

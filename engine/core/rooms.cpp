@@ -394,6 +394,7 @@ bool Rooms::open(std::string_view name) {
 bool Rooms::openNow(int index) {
   const Entry* e = findOrLog(index);
   if (!e) return false;
+  if (auto built = takePrepared(index)) return switchTo(index, std::move(*built));
   try {
     return switchTo(index, buildRoom(readJson(e->file), e->file.string()));
   } catch (const RoomError& err) {
@@ -424,6 +425,59 @@ std::shared_ptr<RoomLoad> Rooms::loadAsync(std::string_view name) {
     return load;
   }
   return loadAsync(e->index);
+}
+
+bool Rooms::prepare(std::string_view name) {
+  const Entry* e = findOrLog(name);
+  if (!e) return false;
+  if (std::find(toPrepare_.begin(), toPrepare_.end(), e->index) == toPrepare_.end())
+    toPrepare_.push_back(e->index);
+  return true;
+}
+
+namespace {
+std::filesystem::file_time_type writtenAt(const std::filesystem::path& file) {
+  std::error_code ec;
+  return std::filesystem::last_write_time(file, ec);
+}
+}  // namespace
+
+void Rooms::announce(const std::vector<std::shared_ptr<SceneObject>>& roots) {
+  for (const auto& s : world_.systems()) s->prepareRoom(roots);
+}
+
+// One room a frame, so that a frame never builds more than one.
+void Rooms::prepareNext() {
+  constexpr std::size_t kKept = 4;
+  if (toPrepare_.empty()) return;
+  const int index = toPrepare_.front();
+  toPrepare_.erase(toPrepare_.begin());
+  const Entry* e = find(index);
+  if (!e || index == activeIndex_) return;
+  const auto written = writtenAt(e->file);
+  for (const auto& p : prepared_)
+    if (p.index == index && p.written == written) return;
+  std::erase_if(prepared_, [&](const Prepared& p) { return p.index == index; });
+  Prepared p{index, written, {}};
+  try {
+    p.roots = buildRoom(readJson(e->file), e->file.string());
+  } catch (const std::exception&) {
+    return;  // said when the room is opened, which builds it again
+  }
+  announce(p.roots);
+  if (prepared_.size() >= kKept) prepared_.erase(prepared_.begin());
+  prepared_.push_back(std::move(p));
+}
+
+std::optional<std::vector<std::shared_ptr<SceneObject>>> Rooms::takePrepared(int index) {
+  const auto p = std::find_if(prepared_.begin(), prepared_.end(),
+                              [&](const Prepared& x) { return x.index == index; });
+  if (p == prepared_.end()) return std::nullopt;
+  auto roots = std::move(p->roots);
+  const bool current = p->written == writtenAt(find(index)->file);
+  prepared_.erase(p);
+  if (!current) return std::nullopt;
+  return roots;
 }
 
 std::shared_ptr<AsyncOperation> Rooms::unloadUnusedAssets() {
@@ -497,6 +551,7 @@ SceneObject* Rooms::instantiatePrefab(const std::string& path, SceneObject* pare
 }
 
 void Rooms::advanceLoads() {
+  prepareNext();
   for (auto& load : loads_) {
     if (load->done_ || load->failed_) continue;
     const Entry* e = find(load->index_);
@@ -508,8 +563,12 @@ void Rooms::advanceLoads() {
           load->stage_ = 1;
           break;
         case 1:
-          load->built = buildRoom(load->document, e->file.string());
+          if (auto built = takePrepared(load->index_))
+            load->built = std::move(*built);
+          else
+            load->built = buildRoom(load->document, e->file.string());
           load->document = Json();
+          announce(load->built);
           load->progress_ = 0.6f;
           load->stage_ = 2;
           break;

@@ -72,6 +72,13 @@ class Rooms {
   std::shared_ptr<RoomLoad> loadAsync(int index);
   std::shared_ptr<RoomLoad> loadAsync(std::string_view name);
   std::shared_ptr<AsyncOperation> unloadUnusedAssets();
+  // Builds the room ahead, at the end of a frame after this one, for a change to it that may
+  // come: the systems get ready for it meanwhile (pictures made on a worker thread, see
+  // System::prepareRoom), and the next opening of it takes what was built. A few rooms are kept
+  // built; one whose file changed since is built again. False for an unknown room.
+  bool prepare(std::string_view name);
+  // Rooms asked for by prepare() and not built yet.
+  int preparing() const { return static_cast<int>(toPrepare_.size()); }
 
   int activeIndex() const { return activeIndex_; }
   const std::string& activeName() const { return activeName_; }
@@ -99,6 +106,16 @@ class Rooms {
   const Entry* findOrLog(std::string_view name) const;
   Json prefab(const std::string& path);
   bool switchTo(int index, std::vector<std::shared_ptr<SceneObject>> roots);
+  void prepareNext();
+  // The room built ahead, if it still matches its file.
+  std::optional<std::vector<std::shared_ptr<SceneObject>>> takePrepared(int index);
+  void announce(const std::vector<std::shared_ptr<SceneObject>>& roots);
+
+  struct Prepared {
+    int index = 0;
+    std::filesystem::file_time_type written;
+    std::vector<std::shared_ptr<SceneObject>> roots;
+  };
 
   World& world_;
   std::filesystem::path contentDir_;
@@ -106,6 +123,8 @@ class Rooms {
   std::optional<int> pending_;
   std::vector<std::shared_ptr<RoomLoad>> loads_;
   std::map<std::string, Json> prefabCache_;
+  std::vector<int> toPrepare_;
+  std::vector<Prepared> prepared_;  // oldest first
   int activeIndex_ = -1;
   std::string activeName_;
   int changes_ = 0;

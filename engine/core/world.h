@@ -78,6 +78,9 @@ class System {
   // Every component, once, as it joins the world (just after its awake): a system keeps the ones
   // it serves (see ServedList) instead of walking the tree for them every frame.
   virtual void componentJoined(Component& /*c*/) {}
+  // A room built ahead, not in the world yet, that may open next (Rooms::prepare, a load in the
+  // background): a system may get ready for it now, so that opening it waits on less.
+  virtual void prepareRoom(const std::vector<std::shared_ptr<SceneObject>>& /*roots*/) {}
 
  protected:
   World& world_;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -204,6 +206,25 @@ bool RenderSystem::Impl::drawTurnedCopy(SDL_Texture* t, Vec2 size, Vec2 centre, 
   return true;
 }
 
+// The box an image's picture fills: its rect, or the part of it with the picture's proportions.
+LocalBox RenderSystem::Impl::imageBox(const Image& image) {
+  LocalBox b = rectBox(image.object());
+  if (image.sprite && image.preserveAspect)
+    b = fitAspect(b, sprites.nativeSize(image.sprite.source));
+  return b;
+}
+
+// A sprite renderer's box in its object's units: its size, else its picture's own.
+std::optional<LocalBox> RenderSystem::Impl::spriteBox(const SpriteRenderer& sr) {
+  Vec2 size = sr.size;
+  if (size.x <= 0.0f || size.y <= 0.0f) {
+    const Vec2 native = sprites.nativeSize(sr.sprite.source);
+    size = native * (1.0f / kCanvasUnitsPerWorldUnit);
+  }
+  if (size.x <= 0.0f || size.y <= 0.0f) return std::nullopt;
+  return LocalBox{-size.x / 2.0f, -size.y / 2.0f, size.x / 2.0f, size.y / 2.0f};
+}
+
 void RenderSystem::Impl::drawImage(const Image& image, const View& view) {
   const SceneObject& o = image.object();
   const Affine2D m = o.worldMatrix();
@@ -212,7 +233,7 @@ void RenderSystem::Impl::drawImage(const Image& image, const View& view) {
   if (const auto* button = o.getComponent<Button>()) color = multiply(color, button->currentTint());
   SpriteTexture picture;
   if (image.sprite) {
-    if (image.preserveAspect) b = fitAspect(b, sprites.nativeSize(image.sprite.source));
+    b = imageBox(image);
     picture = sprites.texture(image.sprite.source, pixelSize(m, b, view));
     if (!picture) return;  // the error is logged once by the cache
   }
@@ -235,13 +256,9 @@ void RenderSystem::Impl::drawImage(const Image& image, const View& view) {
 void RenderSystem::Impl::drawSprite(const SpriteRenderer& sr, const View& view) {
   if (!sr.sprite) return;
   const SceneObject& o = sr.object();
-  Vec2 size = sr.size;
-  if (size.x <= 0.0f || size.y <= 0.0f) {
-    const Vec2 native = sprites.nativeSize(sr.sprite.source);
-    size = native * (1.0f / kCanvasUnitsPerWorldUnit);
-  }
-  if (size.x <= 0.0f || size.y <= 0.0f) return;
-  const LocalBox b{-size.x / 2.0f, -size.y / 2.0f, size.x / 2.0f, size.y / 2.0f};
+  const auto box = spriteBox(sr);
+  if (!box) return;
+  const LocalBox& b = *box;
   const Affine2D m = o.worldMatrix();
   const SpriteTexture t = sprites.texture(sr.sprite.source, pixelSize(m, b, view));
   if (t) drawBox(t.texture, nullptr, m, b, sr.color, sr.flipX, view, &o, t.opaque);
@@ -337,6 +354,67 @@ bool RenderSystem::Impl::pushMask(const SceneObject& o, const View& view) {
   clips.push_back(clipped);
   setClip(clipped);
   return true;
+}
+
+namespace {
+
+// The room's camera as the world will find it once the room is in: the one tagged MainCamera,
+// else the first.
+const Camera* roomCamera(const std::vector<std::shared_ptr<SceneObject>>& roots) {
+  const Camera* first = nullptr;
+  const Camera* tagged = nullptr;
+  const std::function<void(const SceneObject&)> look = [&](const SceneObject& o) {
+    if (tagged) return;
+    if (const auto* c = o.getComponent<Camera>()) {
+      if (o.tag == "MainCamera") tagged = c;
+      if (!first) first = c;
+    }
+    for (const auto& ch : o.children()) look(*ch);
+  };
+  for (const auto& r : roots) look(*r);
+  return tagged ? tagged : first;
+}
+
+}  // namespace
+
+void RenderSystem::Impl::prepareRoom(const std::vector<std::shared_ptr<SceneObject>>& roots) {
+  // Off-screen without drawing every frame, a picture is made only for a screenshot.
+  if (!renderer || (!window && !drawEveryFrame)) return;
+  const Camera* camera = roomCamera(roots);
+  if (!camera) camera = world.mainCamera();  // one kept across rooms
+  const View view{camera, letterbox()};
+  for (const auto& r : roots) prepareTree(*r, Affine2D{}, false, view);
+}
+
+// The walk of drawing (collect, drawCanvasTree) without the drawing: each picture it would draw,
+// at the size it would draw it, with the matrices the objects will have once in the world (a
+// canvas is put in front of its camera then).
+void RenderSystem::Impl::prepareTree(const SceneObject& o, const Affine2D& parent, bool underCanvas,
+                                     const View& view) {
+  if (!o.activeSelf() || o.isDestroyed()) return;
+  const auto& t = o.transform;
+  Affine2D m =
+      parent * Affine2D::trs(t.localPosition.xy(), t.localEulerAngles.z, t.localScale.xy());
+  View v = view;
+  if (!underCanvas) {
+    if (const auto* cv = o.getComponent<Canvas>(); cv && cv->enabled()) {
+      if (cv->camera) v.camera = cv->camera.get();
+      const Vec3 c = v.camera ? v.camera->object().position() : Vec3{};
+      const float scale = 1.0f / (v.camera ? v.camera->pixelsPerUnit() : kCanvasUnitsPerWorldUnit);
+      m = parent * Affine2D::trs(c.xy(), 0.0f, {scale, scale});
+      underCanvas = true;
+    }
+  }
+  for (const auto& c : o.components()) {
+    if (c->isDestroyed() || !c->enabled()) continue;
+    if (const auto* image = dynamic_cast<const Image*>(c.get()); image && underCanvas) {
+      if (image->sprite) sprites.prepare(image->sprite.source, pixelSize(m, imageBox(*image), v));
+    } else if (const auto* sr = dynamic_cast<const SpriteRenderer*>(c.get()); sr && sr->sprite) {
+      if (const auto box = spriteBox(*sr))
+        sprites.prepare(sr->sprite.source, pixelSize(m, *box, v));
+    }
+  }
+  for (const auto& ch : o.children()) prepareTree(*ch, m, underCanvas, v);
 }
 
 void RenderSystem::Impl::collect(const SceneObject& o, bool underCanvas, Scene& into) {

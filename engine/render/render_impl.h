@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,6 +133,8 @@ struct RenderSystem::Impl {
   bool drawTurnedCopy(SDL_Texture* t, Vec2 size, Vec2 centre, float degrees, bool flipX,
                       Color color);
 
+  LocalBox imageBox(const Image& image);
+  std::optional<LocalBox> spriteBox(const SpriteRenderer& sr);
   void drawImage(const Image& image, const View& view);
 
   void drawSprite(const SpriteRenderer& sr, const View& view);
@@ -162,6 +165,10 @@ struct RenderSystem::Impl {
   bool backgroundPending = false;
 
   void collect(const SceneObject& o, bool underCanvas, Scene& into);
+  // Pictures of a room built but not in the world yet, made ahead (see SpriteCache::prepare).
+  void prepareRoom(const std::vector<std::shared_ptr<SceneObject>>& roots);
+  void prepareTree(const SceneObject& o, const Affine2D& parent, bool underCanvas,
+                   const View& view);
 
   // A frame: the counters, the picture, then the frame's bookkeeping (sweeps, timing).
   void beginFrame();

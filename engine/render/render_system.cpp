@@ -281,7 +281,15 @@ int RenderSystem::textureCount() const {
 }
 
 auto RenderSystem::pictureCounts() const -> PictureCounts {
-  return {impl_->sprites.rasterised(), impl_->sprites.diskHits()};
+  return {impl_->sprites.rasterised(), impl_->sprites.diskHits(), impl_->sprites.madeAhead()};
+}
+
+int RenderSystem::picturesPreparing() const {
+  return impl_->sprites.preparing();
+}
+
+void RenderSystem::prepareRoom(const std::vector<std::shared_ptr<SceneObject>>& roots) {
+  impl_->prepareRoom(roots);
 }
 
 Color RenderSystem::pixelAt(Vec2 referencePixel) {

@@ -78,8 +78,11 @@ class RenderSystem : public System {
   struct PictureCounts {
     int rasterised = 0;
     int fromDisk = 0;
+    int madeAhead = 0;  // of both, made on the worker before they were drawn (prepareRoom)
   };
   PictureCounts pictureCounts() const;
+  // Pictures of rooms prepared ahead that are not made yet.
+  int picturesPreparing() const;
   // The colour of the last drawn frame at a reference pixel (for tests and screenshots checks).
   Color pixelAt(Vec2 referencePixel);
   void setTitle(const std::string& title);
@@ -88,6 +91,8 @@ class RenderSystem : public System {
   void draw() override;
   void unloadUnusedAssets() override;
   void componentJoined(Component& c) override;
+  // Makes the pictures the room's first frame draws on a worker thread, at the sizes drawn.
+  void prepareRoom(const std::vector<std::shared_ptr<SceneObject>>& roots) override;
 
  private:
   struct Impl;

@@ -1,7 +1,6 @@
 #include "engine/render/sprite_cache.h"
 
 #include <SDL2/SDL_image.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +14,7 @@
 
 #include "engine/render/gif_image.h"
 #include "engine/render/picture_check.h"
+#include "engine/render/picture_prep.h"
 
 namespace engine {
 
@@ -23,6 +23,8 @@ namespace {
 constexpr const char* kEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
 constexpr int kEmojiStrike = 109;  // the colour font is a bitmap font with this one size
 constexpr int kMaxTexture = 4096;
+// Pictures made ahead and not drawn yet: a few rooms' worth at full HD.
+constexpr std::size_t kMaxPreparedBytes = std::size_t{128} << 20;
 
 // Decodes the first code point of a UTF-8 string (0 when malformed).
 Uint32 firstCodePoint(std::string_view s) {
@@ -472,109 +474,6 @@ Vec2 SpriteCache::nativeSize(const std::string& source) {
   return s.failed ? Vec2{} : s.size;
 }
 
-namespace {
-
-// The disk cache's files: a header, then the ARGB8888 pixels row by row.
-struct DiskHeader {
-  char magic[4] = {'S', 'H', 'P', 'X'};
-  std::uint32_t version = 1;
-  std::uint32_t width = 0;  // the size asked for
-  std::uint32_t height = 0;
-  std::uint64_t documentHash = 0;
-  std::uint32_t pictureWidth = 0;  // the size the rasteriser made (it may round by a pixel)
-  std::uint32_t pictureHeight = 0;
-};
-
-std::uint64_t fnv1a(std::string_view bytes, std::uint64_t h = 0xCBF29CE484222325ull) {
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 0x100000001B3ull;
-  }
-  return h;
-}
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// The picture in `file` if it is whole and of this size and document; null otherwise (a missing,
-// short, foreign or stale file is simply not used).
-sdl::SurfacePtr readCached(const std::filesystem::path& file, int width, int height,
-                           std::uint64_t documentHash) {
-  FilePtr f(std::fopen(file.c_str(), "rb"));
-  if (!f) return nullptr;
-  DiskHeader want, got;
-  want.width = static_cast<std::uint32_t>(width);
-  want.height = static_cast<std::uint32_t>(height);
-  want.documentHash = documentHash;
-  if (std::fread(&got, sizeof got, 1, f.get()) != 1) return nullptr;
-  want.pictureWidth = got.pictureWidth;
-  want.pictureHeight = got.pictureHeight;
-  // A picture within a pixel or two of the size asked for, as the rasteriser makes them.
-  if (std::memcmp(&got, &want, sizeof got) != 0 || got.pictureWidth > got.width + 2 ||
-      got.pictureHeight > got.height + 2 || got.pictureWidth == 0 || got.pictureHeight == 0)
-    return nullptr;
-  const int w = static_cast<int>(got.pictureWidth), h = static_cast<int>(got.pictureHeight);
-  sdl::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-  if (!surface) return nullptr;
-  const auto row = static_cast<std::size_t>(w) * 4;
-  for (int y = 0; y < h; ++y) {
-    auto* at =
-        static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
-    if (std::fread(at, 1, row, f.get()) != row) return nullptr;
-  }
-  if (std::fgetc(f.get()) != EOF) return nullptr;  // longer than it should be: not ours
-  return surface;
-}
-
-// Written under a temporary name and renamed, so that a reader never sees half a file.
-bool writeCached(const std::filesystem::path& file, int width, int height,
-                 const SDL_Surface& surface, std::uint64_t documentHash) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  const std::filesystem::path temp = file.string() + ".tmp" + std::to_string(::getpid());
-  bool ok = false;
-  {
-    FilePtr f(std::fopen(temp.c_str(), "wb"));
-    if (f) {
-      DiskHeader h;
-      h.width = static_cast<std::uint32_t>(width);
-      h.height = static_cast<std::uint32_t>(height);
-      h.documentHash = documentHash;
-      h.pictureWidth = static_cast<std::uint32_t>(surface.w);
-      h.pictureHeight = static_cast<std::uint32_t>(surface.h);
-      ok = std::fwrite(&h, sizeof h, 1, f.get()) == 1;
-      const auto row = static_cast<std::size_t>(surface.w) * 4;
-      for (int y = 0; ok && y < surface.h; ++y)
-        ok = std::fwrite(static_cast<const Uint8*>(surface.pixels) +
-                             static_cast<std::ptrdiff_t>(y) * surface.pitch,
-                         1, row, f.get()) == row;
-      ok = std::fclose(f.release()) == 0 && ok;
-    }
-  }
-  if (ok) {
-    std::filesystem::rename(temp, file, ec);
-    ok = !ec;
-  }
-  if (!ok) std::filesystem::remove(temp, ec);
-  return ok;
-}
-
-// True when no pixel lets anything behind it show (an ARGB8888 surface).
-bool opaqueSurface(const SDL_Surface& surface) {
-  if (surface.format->format != SDL_PIXELFORMAT_ARGB8888) return false;
-  for (int y = 0; y < surface.h; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(
-        static_cast<const Uint8*>(surface.pixels) + static_cast<std::ptrdiff_t>(y) * surface.pitch);
-    for (int x = 0; x < surface.w; ++x)
-      if ((row[x] >> 24) != 0xFF) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 SpriteTexture SpriteCache::use(Entry& e, std::uint64_t frame) {
   e.lastUsed = frame;
   return {e.texture.get(), e.opaque};
@@ -603,67 +502,90 @@ std::filesystem::path SpriteCache::diskFile(Source& s, int width, int height) co
   return diskDir_ / name;
 }
 
-sdl::SurfacePtr SpriteCache::rasterise(Source& s, int width, int height) {
-  const bool disk = !diskDir_.empty() && !rendererName_.empty();
-  std::filesystem::path file;
-  if (disk) {
+PictureJob SpriteCache::job(Source& s, int width, int height) {
+  PictureJob job;
+  job.document = s.document;
+  job.width = width;
+  job.height = height;
+  if (!diskDir_.empty() && !rendererName_.empty()) {
     if (s.documentHash == 0) s.documentHash = fnv1a(s.document) | 1;
-    file = diskFile(s, width, height);
-    if (auto cached = readCached(file, width, height, s.documentHash)) {
-      ++diskHits_;
-      return cached;
-    }
+    job.documentHash = s.documentHash;
+    job.diskFile = diskFile(s, width, height);
+    job.writeDisk = !diskFailed_;
   }
-  sdl::RwPtr rw(SDL_RWFromConstMem(s.document.data(), static_cast<int>(s.document.size())));
-  sdl::SurfacePtr surface(rw ? IMG_LoadSizedSVG_RW(rw.get(), width, height) : nullptr);
-  if (!surface) return nullptr;
-  ++rasterised_;
-  if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
-    sdl::SurfacePtr converted(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!converted) return surface;
-    surface = std::move(converted);
-  }
-  if (disk && !diskFailed_ && !writeCached(file, width, height, *surface, s.documentHash)) {
+  return job;
+}
+
+std::string SpriteCache::preparedKey(const std::string& source, int width, int height) {
+  return source + ' ' + std::to_string(width) + 'x' + std::to_string(height);
+}
+
+PicturePixels SpriteCache::rasterise(Source& s, const std::string& source, int width, int height) {
+  std::optional<PicturePixels> made;
+  if (preparer_) made = preparer_->take(preparedKey(source, width, height));
+  if (!made) made = makePicturePixels(job(s, width, height));
+  if (!made->surface) return {};
+  ++(made->fromDisk ? diskHits_ : rasterised_);
+  if (made->ahead) ++madeAhead_;
+  if (made->writeFailed && !diskFailed_) {
     diskFailed_ = true;
     log_.info("pictures are not cached on disk this run: cannot write in " + diskDir_.string());
   }
-  return surface;
+  return std::move(*made);
 }
 
 SpriteTexture SpriteCache::make(Source& s, const std::string& source, int width, int height) {
-  sdl::SurfacePtr surface;
+  PicturePixels made;
   if (s.parsed.kind == SpriteSource::Kind::Svg) {
-    surface = rasterise(s, width, height);
-  } else if (s.pending) {
-    surface = std::move(s.pending);
+    made = rasterise(s, source, width, height);
   } else {
-    surface =
-        s.parsed.kind == SpriteSource::Kind::Emoji ? renderEmoji(s, source) : loadRaster(s, source);
+    made.surface = s.pending                                    ? std::move(s.pending)
+                   : s.parsed.kind == SpriteSource::Kind::Emoji ? renderEmoji(s, source)
+                                                                : loadRaster(s, source);
+    // One pixel layout throughout: the software renderer's fast blending needs it.
+    if (made.surface && made.surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+      sdl::SurfacePtr converted(
+          SDL_ConvertSurfaceFormat(made.surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+      if (converted) made.surface = std::move(converted);
+    }
+    if (made.surface) made.opaque = opaqueSurface(*made.surface);
   }
-  if (!surface) {
+  if (!made.surface) {
     fail(s, source, "cannot rasterise: " + sdlError());
     return {};
   }
-  // One pixel layout throughout: the software renderer's fast blending needs it.
-  if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
-    sdl::SurfacePtr converted(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    if (converted) surface = std::move(converted);
-  }
-  sdl::TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+  sdl::TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, made.surface.get()));
   if (!texture) {
     fail(s, source, "cannot make a texture: " + sdlError());
     return {};
   }
-  const bool opaque = opaqueSurface(*surface);
-  SDL_SetTextureBlendMode(texture.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(texture.get(), made.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
   Entry& e = s.textures.emplace_back();
   e.width = width;
   e.height = height;
   e.texture = std::move(texture);
-  e.opaque = opaque;
+  e.opaque = made.opaque;
   ++count_;
   return use(e, frame_);
+}
+
+void SpriteCache::prepare(const std::string& source, Vec2 pixels) {
+  // Raster pictures and glyphs are quick to load; vector pictures are what a room waits on.
+  if (!source.starts_with("svg:")) return;
+  Source& s = load(source);
+  if (s.failed) return;
+  const Vec2 size = rasterSize(s.size, pixels);
+  if (size.x <= 0.0f) return;
+  const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+  for (const Entry& e : s.textures)
+    if (e.width == w && e.height == h) return;
+  if (!preparer_) preparer_ = std::make_unique<PicturePreparer>(kMaxPreparedBytes);
+  preparer_->add(preparedKey(source, w, h), job(s, w, h));
+}
+
+int SpriteCache::preparing() const {
+  return preparer_ ? preparer_->pending() : 0;
 }
 
 SpriteTexture SpriteCache::texture(const std::string& source, Vec2 pixels) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/math.h"
+#include "engine/render/picture_prep.h"
 #include "engine/render/sdl_handles.h"
 
 namespace engine {
@@ -59,6 +61,8 @@ class SpriteCache {
   // Pictures taken from the disk cache and rasterised so far (for tests and benches).
   int diskHits() const { return diskHits_; }
   int rasterised() const { return rasterised_; }
+  // Of those, the ones made ahead (see prepare) before they were drawn.
+  int madeAhead() const { return madeAhead_; }
   void setFrame(std::uint64_t frame) { frame_ = frame; }
 
   // The sprite's own size in reference pixels; (0, 0) when it cannot load (logged once).
@@ -67,6 +71,13 @@ class SpriteCache {
   // picture is rasterised at each size it keeps being drawn at; while its size changes from frame
   // to frame (a tween) the nearest picture already made stands in for it.
   SpriteTexture texture(const std::string& source, Vec2 pixels);
+  // The picture texture() will want for drawing the sprite at `pixels` is made ahead on a worker
+  // thread (vector pictures only: the others load quickly), so that drawing it later does not
+  // wait on the rasteriser. Drawing it before it is made waits for the worker only if the
+  // worker has it in hand; otherwise it is made at once, as without this.
+  void prepare(const std::string& source, Vec2 pixels);
+  // Pictures asked for by prepare() and not made yet.
+  int preparing() const;
 
   int count() const { return count_; }
   // Drops textures not used in the last `frames` frames.
@@ -107,7 +118,9 @@ class SpriteCache {
   sdl::SurfacePtr loadRaster(Source& s, const std::string& source);
   sdl::SurfacePtr renderEmoji(Source& s, const std::string& source);
   SpriteTexture make(Source& s, const std::string& source, int width, int height);
-  sdl::SurfacePtr rasterise(Source& s, int width, int height);
+  PictureJob job(Source& s, int width, int height);
+  static std::string preparedKey(const std::string& source, int width, int height);
+  PicturePixels rasterise(Source& s, const std::string& source, int width, int height);
   std::filesystem::path diskFile(Source& s, int width, int height) const;
   static SpriteTexture use(Entry& e, std::uint64_t frame);
   // The texture nearest in size to (width, height), if one is within a factor of two.
@@ -126,6 +139,8 @@ class SpriteCache {
   bool diskFailed_ = false;  // a write failed once: no more tries this run
   int diskHits_ = 0;
   int rasterised_ = 0;
+  int madeAhead_ = 0;
+  std::unique_ptr<PicturePreparer> preparer_;  // made at the first prepare()
 };
 
 }  // namespace engine

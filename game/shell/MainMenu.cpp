@@ -7,10 +7,16 @@
 
 namespace game {
 
+namespace {
+constexpr const char* kPlayRoom = "2-Reception";
+}  // namespace
+
 void MainMenu::start() {
   invokeRepeating("GenerateLeave", 0.1, 5.0);
   // The splash and the loading screens hide the banner; the menu is where it shows again.
   if (auto* kit = AssignAdIds_Kelpa::instance.get()) kit->RequestBanner();
+  // Play is the tap that comes next: the reception is built and its pictures made meanwhile.
+  world().rooms().prepare(kPlayRoom);
 }
 
 void MainMenu::onDisable() {
@@ -33,7 +39,7 @@ void MainMenu::GenerateLeave() {
 }
 
 void MainMenu::LoadNextScene() {
-  world().rooms().open("2-Reception");
+  world().rooms().open(kPlayRoom);
 }
 
 void MainMenu::btn() {

@@ -14,6 +14,9 @@ void RingArrow::start() {
     return;
   }
   target = next->name;
+  // Every way round the ring goes through the loading screen: it is built and drawn ahead.
+  if (world().rooms().find(HospitalRing::kLoadingRoom))
+    world().rooms().prepare(HospitalRing::kLoadingRoom);
   if (picture) picture->sprite = next->picture;
   // A slow breath: it reads as something to press.
   world()

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -510,3 +511,90 @@ TEST(Particles, PlayEmitsWithinTheCapStopEndsAndTheyDieOut) {
 }
 
 }  // namespace
+
+// A room prepared while another shows: its pictures are made on the worker at the sizes its
+// first frame draws them at, through the camera, the canvas and every scale between.
+class PreparedRoom : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    content.write("rooms/0-Here.json", R"({"objects": [{"name": "Camera", "tag": "MainCamera",
+        "components": [{"type": "Camera", "orthographicSize": 4}]}]})");
+    content.write("rooms/1-Next.json", R"({"objects": [
+      {"name": "Camera", "tag": "MainCamera", "position": [1, 0, -10],
+       "components": [{"type": "Camera", "orthographicSize": 4}]},
+      {"name": "Ball", "position": [-2, 1], "scale": [1.5, 0.5],
+       "components": [{"type": "SpriteRenderer", "sprite": "svg:square.svg"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Board", "position": [300, 100], "scale": [0.5, 2], "size": [400, 100],
+         "components": [{"type": "Image", "sprite": "svg:wide.svg"}], "children": [
+          {"name": "Badge", "size": [300, 300], "rotation": [0, 0, 30],
+           "components": [{"type": "Image", "sprite": "svg:wide.svg", "preserveAspect": true}]}]},
+        {"name": "Shut", "active": false, "size": [500, 500],
+         "components": [{"type": "Image", "sprite": "svg:square.svg"}]}]}]})");
+    content.write("sprites/square.svg",
+                  R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                  R"(<circle cx="50" cy="50" r="40" fill="#ff0000"/></svg>)");
+    content.write("sprites/wide.svg",
+                  R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="50">)"
+                  R"(<rect x="10" y="5" width="180" height="40" fill="#0000ff"/></svg>)");
+  }
+  // The next room's first frame, from a world that prepared it or not.
+  struct Frame {
+    ScreenPixels pixels;
+    RenderSystem::PictureCounts made;  // while opening it
+  };
+  Frame open(bool prepared) {
+    World world(content.options());
+    auto* drawing = world.system<RenderSystem>();
+    drawing->open(640, 360, false);
+    drawing->setDrawEveryFrame(true);
+    EXPECT_TRUE(world.rooms().openNow(0));
+    world.step(1.0f / 60.0f);
+    if (prepared) {
+      EXPECT_TRUE(world.rooms().prepare("Next"));
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      do {
+        world.step(1.0f / 60.0f);
+      } while ((world.rooms().preparing() > 0 || drawing->picturesPreparing() > 0) &&
+               std::chrono::steady_clock::now() < until);
+      EXPECT_EQ(drawing->picturesPreparing(), 0);
+    }
+    const auto before = drawing->pictureCounts();
+    EXPECT_TRUE(world.rooms().openNow(1));
+    world.step(1.0f / 60.0f);
+    const auto after = drawing->pictureCounts();
+    return {drawing->capture(),
+            {after.rasterised - before.rasterised, after.fromDisk - before.fromDisk,
+             after.madeAhead - before.madeAhead}};
+  }
+  test::TempContent content;
+};
+
+TEST_F(PreparedRoom, ItsFirstFrameDrawsOnlyPicturesMadeAheadAndLooksTheSame) {
+  const Frame plain = open(false);
+  const Frame prepared = open(true);
+  EXPECT_EQ(plain.made.rasterised, 3) << "the ball, the board and the badge; the shut panel not";
+  EXPECT_EQ(plain.made.madeAhead, 0);
+  EXPECT_EQ(prepared.made.rasterised, 3);
+  EXPECT_EQ(prepared.made.madeAhead, 3) << "each made ahead at the size it is drawn";
+  ASSERT_FALSE(plain.pixels.empty());
+  EXPECT_TRUE(plain.pixels.rgb == prepared.pixels.rgb);
+}
+
+TEST_F(PreparedRoom, ARoomOpenedBeforeItsPicturesAreMadeStillShowsThemAll) {
+  World world(content.options());
+  auto* drawing = world.system<RenderSystem>();
+  drawing->open(640, 360, false);
+  drawing->setDrawEveryFrame(true);
+  ASSERT_TRUE(world.rooms().openNow(0));
+  world.step(1.0f / 60.0f);
+  ASSERT_TRUE(world.rooms().prepare("Next"));
+  world.step(1.0f / 60.0f);  // built and its pictures asked for; opened at once
+  ASSERT_TRUE(world.rooms().open(1));
+  world.step(1.0f / 60.0f);
+  world.step(1.0f / 60.0f);
+  EXPECT_EQ(world.rooms().activeName(), "1-Next");
+  EXPECT_EQ(drawing->pictureCounts().rasterised, 3);
+  EXPECT_EQ(drawing->picturesPreparing(), 0) << "what was still queued was made at once";
+  EXPECT_TRUE(open(false).pixels.rgb == drawing->capture().rgb);
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/render/graphics.h"
@@ -164,6 +167,34 @@ TEST_F(RoomFiles, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
   EXPECT_TRUE(load->isDone());
   EXPECT_FLOAT_EQ(load->progress(), 1.0f);
   EXPECT_EQ(world.rooms().activeIndex(), 1);
+}
+
+TEST_F(RoomFiles, APreparedRoomWaitsUnstartedAndOpensAsItsFileNowStands) {
+  content.write("rooms/2-Toys.json", R"({"objects": [{"name": "Shelf",
+      "components": [{"type": "Props", "text": "first"}]}]})");
+  World world(content.options());
+  ASSERT_TRUE(world.rooms().openNow(0));
+  EXPECT_FALSE(world.rooms().prepare("Nowhere"));
+  EXPECT_NE(world.log().lastError().find("no room named 'Nowhere'"), std::string::npos);
+  for (const char* room : {"Next", "Toys"}) ASSERT_TRUE(world.rooms().prepare(room));
+  EXPECT_EQ(world.rooms().preparing(), 2);
+  world.stepFrames(2);  // one room a frame
+  EXPECT_EQ(world.rooms().preparing(), 0);
+  EXPECT_EQ(world.find("Shelf"), nullptr) << "built, not in the world";
+  // Written after it was built: its opening reads the file again.
+  const auto next = content.dir() / "rooms/1-Next.json";
+  content.write("rooms/1-Next.json", R"({"objects": [{"name": "NewThing"}]})");
+  std::filesystem::last_write_time(
+      next, std::filesystem::last_write_time(next) + std::chrono::seconds(1));
+
+  ASSERT_TRUE(world.rooms().openNow(2));
+  world.step(0.02f);
+  auto* shelf = world.find("Shelf")->getComponent<Props>();
+  EXPECT_EQ(shelf->text, "first");
+  EXPECT_EQ(shelf->started, 1) << "started once, as it joined the world";
+  ASSERT_TRUE(world.rooms().openNow(1));
+  EXPECT_NE(world.find("NewThing"), nullptr);
+  EXPECT_EQ(world.find("NextThing"), nullptr);
 }
 
 TEST_F(RoomFiles, PrefabsWithOverridesAndLocalReferences) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -10,6 +11,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/world.h"
 #include "engine/render/graphics.h"
+#include "engine/render/render_system.h"
 #include "engine/ui/ui.h"
 #include "game/services/AssignAdIds_Kelpa.h"
 #include "game/services/ads_sequence.h"
@@ -445,6 +447,29 @@ TEST_F(Menu, PlayButtonOpensTheReception) {
     world.step(kFrame);
     EXPECT_EQ(world.rooms().activeName(), "2-Reception");
   }
+}
+
+// The menu builds the reception and has its pictures made while it shows: the tap on play then
+// draws the reception's first frame from them, every one made ahead at the size drawn.
+TEST_F(Menu, TheReceptionsPicturesAreMadeWhileTheMenuShows) {
+  auto* drawing = world.system<RenderSystem>();
+  drawing->open(1280, 720, false);
+  drawing->setDrawEveryFrame(true);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  do {
+    world.step(kFrame);
+  } while ((world.rooms().preparing() > 0 || drawing->picturesPreparing() > 0) &&
+           std::chrono::steady_clock::now() < until);
+  ASSERT_EQ(drawing->picturesPreparing(), 0);
+  const auto before = drawing->pictureCounts();
+  world.findPath("Canvas/PlayButton")->getComponent<Button>()->click();
+  ASSERT_TRUE(stepUntil(
+      world, [&] { return world.rooms().activeName() == "2-Reception"; }, 2.0));
+  world.step(kFrame);
+  const auto after = drawing->pictureCounts();
+  const int made = after.rasterised + after.fromDisk - before.rasterised - before.fromDisk;
+  EXPECT_GT(made, 20);
+  EXPECT_EQ(after.madeAhead - before.madeAhead, made);
 }
 
 // ---- Character picker -----------------------------------------------------------------------

@@ -1,0 +1,220 @@
+#include "engine/render/picture_prep.h"
+
+#include <SDL2/SDL_image.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace engine {
+
+std::uint64_t fnv1a(std::string_view bytes, std::uint64_t h) {
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 0x100000001B3ull;
+  }
+  return h;
+}
+
+namespace {
+
+// The disk cache's files: a header, then the ARGB8888 pixels row by row.
+struct DiskHeader {
+  char magic[4] = {'S', 'H', 'P', 'X'};
+  std::uint32_t version = 1;
+  std::uint32_t width = 0;  // the size asked for
+  std::uint32_t height = 0;
+  std::uint64_t documentHash = 0;
+  std::uint32_t pictureWidth = 0;  // the size the rasteriser made (it may round by a pixel)
+  std::uint32_t pictureHeight = 0;
+};
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// The picture in `file` if it is whole and of this size and document; null otherwise (a missing,
+// short, foreign or stale file is simply not used).
+sdl::SurfacePtr readCached(const std::filesystem::path& file, int width, int height,
+                           std::uint64_t documentHash) {
+  FilePtr f(std::fopen(file.c_str(), "rb"));
+  if (!f) return nullptr;
+  DiskHeader want, got;
+  want.width = static_cast<std::uint32_t>(width);
+  want.height = static_cast<std::uint32_t>(height);
+  want.documentHash = documentHash;
+  if (std::fread(&got, sizeof got, 1, f.get()) != 1) return nullptr;
+  want.pictureWidth = got.pictureWidth;
+  want.pictureHeight = got.pictureHeight;
+  // A picture within a pixel or two of the size asked for, as the rasteriser makes them.
+  if (std::memcmp(&got, &want, sizeof got) != 0 || got.pictureWidth > got.width + 2 ||
+      got.pictureHeight > got.height + 2 || got.pictureWidth == 0 || got.pictureHeight == 0)
+    return nullptr;
+  const int w = static_cast<int>(got.pictureWidth), h = static_cast<int>(got.pictureHeight);
+  sdl::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!surface) return nullptr;
+  const auto row = static_cast<std::size_t>(w) * 4;
+  for (int y = 0; y < h; ++y) {
+    auto* at =
+        static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+    if (std::fread(at, 1, row, f.get()) != row) return nullptr;
+  }
+  if (std::fgetc(f.get()) != EOF) return nullptr;  // longer than it should be: not ours
+  return surface;
+}
+
+// Written under a temporary name and renamed, so that a reader never sees half a file. The name
+// holds the thread too: the worker and the drawing thread may write the same picture at once.
+bool writeCached(const std::filesystem::path& file, int width, int height,
+                 const SDL_Surface& surface, std::uint64_t documentHash) {
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  const std::filesystem::path temp =
+      file.string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(SDL_ThreadID());
+  bool ok = false;
+  {
+    FilePtr f(std::fopen(temp.c_str(), "wb"));
+    if (f) {
+      DiskHeader h;
+      h.width = static_cast<std::uint32_t>(width);
+      h.height = static_cast<std::uint32_t>(height);
+      h.documentHash = documentHash;
+      h.pictureWidth = static_cast<std::uint32_t>(surface.w);
+      h.pictureHeight = static_cast<std::uint32_t>(surface.h);
+      ok = std::fwrite(&h, sizeof h, 1, f.get()) == 1;
+      const auto row = static_cast<std::size_t>(surface.w) * 4;
+      for (int y = 0; ok && y < surface.h; ++y)
+        ok = std::fwrite(static_cast<const Uint8*>(surface.pixels) +
+                             static_cast<std::ptrdiff_t>(y) * surface.pitch,
+                         1, row, f.get()) == row;
+      ok = std::fclose(f.release()) == 0 && ok;
+    }
+  }
+  if (ok) {
+    std::filesystem::rename(temp, file, ec);
+    ok = !ec;
+  }
+  if (!ok) std::filesystem::remove(temp, ec);
+  return ok;
+}
+
+}  // namespace
+
+bool opaqueSurface(const SDL_Surface& surface) {
+  if (surface.format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  for (int y = 0; y < surface.h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(
+        static_cast<const Uint8*>(surface.pixels) + static_cast<std::ptrdiff_t>(y) * surface.pitch);
+    for (int x = 0; x < surface.w; ++x)
+      if ((row[x] >> 24) != 0xFF) return false;
+  }
+  return true;
+}
+
+PicturePixels makePicturePixels(const PictureJob& job) {
+  PicturePixels out;
+  if (!job.diskFile.empty()) {
+    out.surface = readCached(job.diskFile, job.width, job.height, job.documentHash);
+    out.fromDisk = out.surface != nullptr;
+  }
+  if (!out.surface) {
+    sdl::RwPtr rw(SDL_RWFromConstMem(job.document.data(), static_cast<int>(job.document.size())));
+    out.surface.reset(rw ? IMG_LoadSizedSVG_RW(rw.get(), job.width, job.height) : nullptr);
+    if (!out.surface) return out;
+    if (out.surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+      sdl::SurfacePtr converted(
+          SDL_ConvertSurfaceFormat(out.surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+      if (converted) out.surface = std::move(converted);
+    }
+    if (job.writeDisk && !job.diskFile.empty())
+      out.writeFailed =
+          !writeCached(job.diskFile, job.width, job.height, *out.surface, job.documentHash);
+  }
+  out.opaque = opaqueSurface(*out.surface);
+  return out;
+}
+
+PicturePreparer::PicturePreparer(std::size_t maxBytes)
+    : maxBytes_(maxBytes), worker_([this] { run(); }) {}
+
+PicturePreparer::~PicturePreparer() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+    queue_.clear();
+  }
+  wake_.notify_all();
+  worker_.join();
+}
+
+void PicturePreparer::add(std::string key, PictureJob job) {
+  {
+    std::lock_guard lock(mutex_);
+    if (key == inHand_ ||
+        std::any_of(queue_.begin(), queue_.end(), [&](const Job& j) { return j.key == key; }) ||
+        std::any_of(made_.begin(), made_.end(), [&](const Made& m) { return m.key == key; }))
+      return;
+    queue_.push_back({std::move(key), std::move(job)});
+  }
+  wake_.notify_one();
+}
+
+std::optional<PicturePixels> PicturePreparer::take(const std::string& key) {
+  std::unique_lock lock(mutex_);
+  if (auto q =
+          std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.key == key; });
+      q != queue_.end()) {
+    queue_.erase(q);
+    return std::nullopt;
+  }
+  done_.wait(lock, [&] { return inHand_ != key; });
+  const auto m =
+      std::find_if(made_.begin(), made_.end(), [&](const Made& x) { return x.key == key; });
+  if (m == made_.end()) return std::nullopt;
+  PicturePixels out = std::move(m->pixels);
+  madeBytes_ -= m->bytes;
+  made_.erase(m);
+  return out;
+}
+
+int PicturePreparer::pending() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(queue_.size()) + (inHand_.empty() ? 0 : 1);
+}
+
+int PicturePreparer::ready() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(made_.size());
+}
+
+void PicturePreparer::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+    if (stop_) return;
+    Job job = std::move(queue_.front());
+    queue_.pop_front();
+    inHand_ = job.key;
+    lock.unlock();
+    PicturePixels pixels = makePicturePixels(job.job);
+    pixels.ahead = true;
+    lock.lock();
+    inHand_.clear();
+    if (pixels.surface) {
+      const auto bytes = static_cast<std::size_t>(pixels.surface->h) *
+                         static_cast<std::size_t>(pixels.surface->pitch);
+      made_.push_back({std::move(job.key), std::move(pixels), bytes});
+      madeBytes_ += bytes;
+      while (madeBytes_ > maxBytes_ && made_.size() > 1) {
+        madeBytes_ -= made_.front().bytes;
+        made_.pop_front();
+      }
+    }
+    done_.notify_all();
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+#pragma once
+
+// Vector pictures made into pixels: read back from the disk cache or rasterised from their SVG,
+// at once or ahead of need on a worker thread. The worker only makes pixel buffers (SDL
+// surfaces); textures are made from them on the drawing thread, which owns the renderer.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "engine/render/sdl_handles.h"
+
+namespace engine {
+
+std::uint64_t fnv1a(std::string_view bytes, std::uint64_t h = 0xCBF29CE484222325ull);
+
+// One vector picture at one pixel size, with all it needs: nothing in it is shared.
+struct PictureJob {
+  std::string document;  // the SVG's text
+  std::uint64_t documentHash = 0;
+  int width = 0;
+  int height = 0;
+  std::filesystem::path diskFile;  // empty: no disk cache
+  bool writeDisk = false;          // write what is rasterised into `diskFile`
+};
+
+struct PicturePixels {
+  sdl::SurfacePtr surface;  // ARGB8888; null when the rasteriser failed
+  bool opaque = false;      // no pixel lets anything behind it show
+  bool fromDisk = false;
+  bool writeFailed = false;  // rasterised, but the disk cache could not keep it
+  bool ahead = false;        // made by the worker before it was asked for
+};
+
+// Safe on any thread: reads the disk cache, else rasterises (and writes the cache).
+PicturePixels makePicturePixels(const PictureJob& job);
+// True when no pixel lets anything behind it show (an ARGB8888 surface).
+bool opaqueSurface(const SDL_Surface& surface);
+
+// A worker thread making pictures ahead, in the order they were asked for. What it has made
+// waits here until taken, up to `maxBytes` of pixels (beyond that the oldest go).
+class PicturePreparer {
+ public:
+  explicit PicturePreparer(std::size_t maxBytes);
+  PicturePreparer(const PicturePreparer&) = delete;
+  PicturePreparer& operator=(const PicturePreparer&) = delete;
+  // Stops once the picture in hand is made; what is queued is dropped.
+  ~PicturePreparer();
+
+  // Queued under `key` unless a picture of that key is queued, in hand or made.
+  void add(std::string key, PictureJob job);
+  // The picture of `key` made ahead; waited for while the worker has it in hand. A job still
+  // queued is taken back (nullopt): the caller makes it at once rather than wait behind others.
+  std::optional<PicturePixels> take(const std::string& key);
+  // Queued or in hand.
+  int pending() const;
+  // Made and not taken yet.
+  int ready() const;
+
+ private:
+  struct Job {
+    std::string key;
+    PictureJob job;
+  };
+  struct Made {
+    std::string key;
+    PicturePixels pixels;
+    std::size_t bytes = 0;
+  };
+  void run();
+
+  const std::size_t maxBytes_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;  // a job came, or the worker is to stop
+  std::condition_variable done_;  // the picture in hand is made
+  std::deque<Job> queue_;
+  std::string inHand_;  // empty when idle
+  std::deque<Made> made_;
+  std::size_t madeBytes_ = 0;
+  bool stop_ = false;
+  std::thread worker_;  // last: started once the rest is made
+};
+
+}  // namespace engine
