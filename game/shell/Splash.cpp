@@ -6,7 +6,13 @@
 
 namespace game {
 
+namespace {
+constexpr const char* kMenuRoom = "1-MainMenu";
+}  // namespace
+
 void Splash::start() {
+  // The menu comes next: built, and its pictures made, while the bar fills.
+  world().rooms().prepare(kMenuRoom);
   startSequence(strt());
 }
 
@@ -24,7 +30,7 @@ engine::Sequence Splash::strt() {
 }
 
 void Splash::LoadMain() {
-  world().rooms().open("1-MainMenu");
+  world().rooms().open(kMenuRoom);
 }
 
 SUNNY_REGISTER(Splash) {
