@@ -104,6 +104,8 @@ World::World(WorldOptions options)
       options_.configDir.empty() ? std::filesystem::path{} : options_.configDir / "settings.json",
       log_);
   web_ = std::make_unique<Web>(log_);
+  // Requests asked for while the first room starts begin once its first frame is drawn.
+  web_->hold();
   rooms_ = std::make_unique<Rooms>(*this, options_.contentDir);
   for (const auto& [order, factory] : systemFactories()) systems_.push_back(factory(*this));
 }
@@ -574,6 +576,7 @@ void World::step(float deltaTime, float realDeltaTime) {
   rooms_->applyPendingChange();
   for (auto& s : systems_) s->endFrame();
   store_->flush();
+  if (time_.frameCount == 1) web_->release();  // the first frame is drawn: requests may begin
   phase(timings_.loads);
   timings_.frame = std::chrono::duration<double, std::milli>(mark - frameStart).count();
   averageTimings_ = time_.frameCount <= 1 ? timings_ : averageTimings_.blend(timings_, 0.1);

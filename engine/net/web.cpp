@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/net/curl_library.h"
 #include "engine/render/image_file.h"
 
 namespace engine {
@@ -106,17 +107,50 @@ struct WebShared {
     for (auto& [id, t] : transfers) curl_multi_remove_handle(multi.get(), t->easy.get());
   }
 
+  // A transfer asked for while the web is held, as it was asked.
+  struct Held {
+    std::uint64_t id = 0;
+    Kind kind = Kind::Text;
+    std::string url;
+    WebOptions options;
+    Done done;
+    std::string body;
+    std::string contentType;
+  };
+
   void cancel(std::uint64_t id) {
     if (auto it = transfers.find(id); it != transfers.end()) {
       curl_multi_remove_handle(multi.get(), it->second->easy.get());
       transfers.erase(it);
     }
     ready.erase(id);
+    std::erase_if(held, [&](const Held& h) { return h.id == id; });
   }
-  bool pending(std::uint64_t id) const { return transfers.count(id) != 0 || ready.count(id) != 0; }
+  bool pending(std::uint64_t id) const {
+    return transfers.count(id) != 0 || ready.count(id) != 0 ||
+           std::any_of(held.begin(), held.end(), [&](const Held& h) { return h.id == id; });
+  }
+
+  // libcurl is loaded with the first request rather than with the game (engine/net/curl_library):
+  // most starts make none before their first frame is drawn.
+  bool start() {
+    if (multi || startTried) return multi != nullptr;
+    startTried = true;
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    multi.reset(curl_multi_init());
+    if (!multi) {
+      const std::string why = curlLibraryError();
+      log.error("web: requests cannot be made" + (why.empty() ? std::string() : ": " + why));
+    }
+    return multi != nullptr;
+  }
 
   Log& log;
   MultiPtr multi;
+  bool startTried = false;
+  bool holding = false;
+  std::vector<Held> held;
   std::map<std::uint64_t, std::unique_ptr<Transfer>> transfers;
   // Ended (or refused before any transfer began), waiting for their completion to run in poll.
   std::map<std::uint64_t, std::pair<Done, WebResponse>> ready;
@@ -156,11 +190,7 @@ bool WebRequest::pending() const {
 
 // ---- Web ----------------------------------------------------------------------------------------
 
-Web::Web(Log& log) : shared_(std::make_shared<detail::WebShared>(log)) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  shared_->multi.reset(curl_multi_init());
-}
+Web::Web(Log& log) : shared_(std::make_shared<detail::WebShared>(log)) {}
 
 Web::~Web() = default;
 
@@ -186,7 +216,20 @@ WebRequest Web::post(std::string url, std::string body, std::string contentType,
 }
 
 std::size_t Web::inFlight() const {
-  return shared_->transfers.size() + shared_->ready.size();
+  return shared_->transfers.size() + shared_->ready.size() + shared_->held.size();
+}
+
+void Web::hold() {
+  shared_->holding = true;
+}
+
+void Web::release() {
+  auto& s = *shared_;
+  s.holding = false;
+  std::vector<detail::WebShared::Held> held = std::move(s.held);
+  s.held.clear();
+  for (auto& h : held)
+    begin(h.id, h.kind, h.url, h.options, std::move(h.done), std::move(h.body), h.contentType);
 }
 
 namespace {
@@ -221,22 +264,33 @@ WebRequest Web::start(Kind kind, std::string url, const WebOptions& options, Don
   if (isFile && !options.allowFile) return refuse("file URLs are not allowed here");
   if (!isFile && !isHttps && !startsWith(url, "http://"))
     return refuse("only http, https and file URLs are fetched");
-  if (!s.multi) return refuse("the web layer could not start");
+  if (s.holding) {
+    s.held.push_back({id, kind, std::move(url), options, std::move(done), std::move(body),
+                      std::move(contentType)});
+  } else {
+    begin(id, kind, url, options, std::move(done), std::move(body), contentType);
+  }
+  return WebRequest(shared_, id);
+}
 
+void Web::begin(std::uint64_t id, Kind kind, const std::string& url, const WebOptions& options,
+                Done done, std::string body, const std::string& contentType) {
+  auto& s = *shared_;
   auto t = std::make_unique<detail::WebShared::Transfer>();
   t->kind = kind;
   t->options = options;
   t->done = std::move(done);
-  t->response = std::move(response);
-  t->easy.reset(curl_easy_init());
+  t->response.url = url;
   // From here on the completion and the response live in the transfer.
-  auto refuseTransfer = [&] {
-    t->response.error = "the web layer could not start a transfer";
+  auto refuseTransfer = [&](const char* why = "the web layer could not start a transfer") {
+    t->response.error = why;
     s.ready.emplace(id, std::make_pair(std::move(t->done), std::move(t->response)));
-    return WebRequest(shared_, id);
   };
+  if (!s.start()) return refuseTransfer("the web layer could not start");
+  t->easy.reset(curl_easy_init());
   CURL* e = t->easy.get();
   if (!e) return refuseTransfer();
+  const bool isHttps = startsWith(url, "https://");
 
   // Settings give the seconds: one of 1e300 must not overflow the long (a day at most).
   auto ms = [](double sec) { return static_cast<long>(std::clamp(sec * 1000.0, 1.0, 86400e3)); };
@@ -270,7 +324,6 @@ WebRequest Web::start(Kind kind, std::string url, const WebOptions& options, Don
   }
   if (curl_multi_add_handle(s.multi.get(), e) != CURLM_OK) return refuseTransfer();
   s.transfers.emplace(id, std::move(t));
-  return WebRequest(shared_, id);
 }
 
 namespace {

@@ -95,11 +95,19 @@ class Web {
   void poll();
   std::size_t inFlight() const;
 
+  // While held, transfers asked for wait, in order, and begin at release(): the world holds them
+  // until its first frame is drawn, so that loading libcurl and opening connections never delay
+  // it. A request refused outright (its URL) is refused at once all the same.
+  void hold();
+  void release();
+
   enum class Kind { Text, Bytes, Image, Post };
 
  private:
   WebRequest start(Kind kind, std::string url, const WebOptions& options, Done done,
                    std::string body = {}, std::string contentType = {});
+  void begin(std::uint64_t id, Kind kind, const std::string& url, const WebOptions& options,
+             Done done, std::string body, const std::string& contentType);
   std::shared_ptr<detail::WebShared> shared_;
 };
 

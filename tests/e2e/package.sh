@@ -28,7 +28,7 @@ echo "ok: $(basename "$deb")"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libbox2d \
-  libsqlite3-0 fonts-comic-neue fonts-noto-color-emoji; do
+  libsqlite3-0 libcurl4 fonts-comic-neue fonts-noto-color-emoji; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib"
 done
 grep -q -- '-dev' <<<"$depends" && fail "Depends names a development package"

@@ -242,6 +242,33 @@ TEST_F(WebTest, ADroppedHandleStopsItsRequestAndItsCompletionNeverRuns) {
   EXPECT_EQ(calls, 1);
 }
 
+// What the world does until its first frame is drawn: held requests reach no server, keep their
+// order and their handles, and begin at release; a bad URL is refused at once all the same.
+TEST_F(WebTest, HeldRequestsBeginAtReleaseInOrderAndAHeldCancelNeverRuns) {
+  server.route("/a", {200, "a"});
+  server.route("/b", {200, "b"});
+  web.hold();
+  std::vector<std::string> order;
+  auto note = [&](const WebResponse& r) { order.push_back(r.ok ? r.body : "failed: " + r.error); };
+  WebRequest a = web.getText(server.url("/a"), {}, note);
+  WebRequest dropped = web.getText(server.url("/b"), {}, note);
+  WebRequest b = web.getText(server.url("/b"), {}, note);
+  WebRequest bad = web.getText("ftp://example.org/", {}, note);
+  EXPECT_TRUE(a.pending() && dropped.pending() && b.pending());
+  dropped.cancel();
+  for (int i = 0; i < 20; ++i) web.poll();
+  EXPECT_EQ(server.hits("/a") + server.hits("/b"), 0) << "nothing leaves while held";
+  ASSERT_EQ(order.size(), 1u);
+  EXPECT_THAT(order[0], HasSubstr("only http, https and file URLs"));
+  EXPECT_EQ(web.inFlight(), 2u);
+
+  web.release();
+  pollUntil([&] { return order.size() == 3; });
+  EXPECT_EQ(order, (std::vector<std::string>{order[0], "a", "b"}));
+  EXPECT_EQ(server.hits("/b"), 1) << "the cancelled one never went";
+  EXPECT_FALSE(dropped.pending());
+}
+
 TEST_F(WebTest, AFailingCompletionIsLoggedAndTheOthersStillRun) {
   server.route("/a", {200, "a"});
   bool secondRan = false;
