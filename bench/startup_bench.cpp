@@ -1,7 +1,8 @@
 // Start-up: the whole program from exec to exit on the demo room (SDL, fonts, the room, a few
 // drawn frames, a screenshot); the program from exec to its first drawn frame of the splash and of
-// the reception, with the picture cache cold (a fresh data folder) and warm (the folder a first run
-// left); and the world alone (registry, every system, an in-memory store).
+// the reception (its log's "first frame drawn" line), with the picture cache cold (a fresh data
+// folder) and warm (the folder a first run left); and the world alone (registry, every system, an
+// in-memory store).
 //
 //   build/startup_bench --benchmark_filter=FirstFrame
 #include <benchmark/benchmark.h>
@@ -9,6 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -43,6 +47,51 @@ bool runProgram(const std::vector<std::string>& args) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Runs the program once with its log echoed and returns the seconds from exec to the log line
+// `line` (negative when the program could not be started, never wrote it or failed).
+double secondsToLine(const std::vector<std::string>& args, const std::string& line) {
+  std::vector<char*> argv;
+  std::string program = gProgram.string();
+  argv.push_back(program.data());
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = {"SUNNY_ECHO_LOG=1"};
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("SUNNY_ECHO_LOG=", 0) != 0) env.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return -1.0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 0, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+  pid_t pid = 0;
+  const auto start = std::chrono::steady_clock::now();
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[1]);
+  if (rc != 0) {
+    close(pipeEnds[0]);
+    return -1.0;
+  }
+  double seconds = -1.0;
+  std::FILE* err = fdopen(pipeEnds[0], "r");
+  char buffer[4096];
+  while (err && std::fgets(buffer, sizeof buffer, err)) {
+    if (seconds < 0.0 && std::string(buffer).find(line) != std::string::npos)
+      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  if (err) std::fclose(err);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1.0;
+  return seconds;
+}
+
 void BM_ProgramStart(benchmark::State& state) {
   if (!std::filesystem::exists(gProgram)) {
     state.SkipWithError(("no program at " + gProgram.string()).c_str());
@@ -68,8 +117,8 @@ void BM_ProgramStart(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Exec to the first frame drawn at 1280x720 and the exit right after it (a script of one frame):
-// the exit is counted too, so the figure is an upper bound of start to first frame.
+// Exec to the first frame drawn at 1280x720, as the program's log says it (a script of one frame,
+// then the exit, which is not counted).
 void FirstFrame(benchmark::State& state, const char* room) {
   if (!std::filesystem::exists(gProgram)) {
     state.SkipWithError(("no program at " + gProgram.string()).c_str());
@@ -89,29 +138,40 @@ void FirstFrame(benchmark::State& state, const char* room) {
   std::error_code ec;
   if (warm && !runProgram(args)) state.SkipWithError("the first run failed");
   for (auto _ : state) {
-    if (!warm) {
-      state.PauseTiming();
-      std::filesystem::remove_all(data, ec);
-      state.ResumeTiming();
-    }
-    if (!runProgram(args)) {
-      state.SkipWithError("the program did not run to a clean exit");
+    if (!warm) std::filesystem::remove_all(data, ec);
+    const double seconds = secondsToLine(args, "first frame drawn");
+    if (seconds < 0.0) {
+      state.SkipWithError("the program did not draw a first frame and exit cleanly");
       break;
     }
+    state.SetIterationTime(seconds);
   }
   state.SetLabel(warm ? "warm picture cache" : "cold");
   std::filesystem::remove_all(dir, ec);
 }
+// One run per repetition; the machine is shared, so the minimum is the figure to read.
 BENCHMARK_CAPTURE(FirstFrame, Splash, "0-Splash")
     ->Arg(0)
     ->Arg(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(1)
+    ->Repetitions(12)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) {
+      return *std::min_element(v.begin(), v.end());
+    });
 BENCHMARK_CAPTURE(FirstFrame, Reception, "2-Reception")
     ->Arg(0)
     ->Arg(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(1)
+    ->Repetitions(12)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) {
+      return *std::min_element(v.begin(), v.end());
+    });
 
 void BM_WorldStart(benchmark::State& state) {
   for (auto _ : state) {

@@ -56,6 +56,7 @@ struct RenderSystem::Impl {
   bool softwareRenderer = false;
   bool vsync = false;             // presenting waits for the display
   bool presentedOnVsync = false;  // the last frame did
+  bool firstDrawn = false;        // the log says when, once (start-up is timed by it)
   SpriteCache sprites;
   TextCache texts;
 

@@ -319,12 +319,17 @@ void RenderSystem::draw() {
     }
     // A still picture is not drawn again: the window sleeps through the frame instead.
     impl_->presentedOnVsync = false;
-    if (impl_->drawIfChanged()) {
-      impl_->present();
-      impl_->presentedOnVsync = impl_->vsync;
-    }
+    if (!impl_->drawIfChanged()) return;
+    impl_->present();
+    impl_->presentedOnVsync = impl_->vsync;
   } else if (impl_->drawEveryFrame) {
     impl_->render();
+  } else {
+    return;
+  }
+  if (!impl_->firstDrawn) {
+    impl_->firstDrawn = true;
+    world_.log().info("first frame drawn");
   }
 }
 
