@@ -21,11 +21,10 @@ const FeedFiles& GifCrossPromotionHandler_Kelpa::files() const {
 }
 
 void GifCrossPromotionHandler_Kelpa::onEnable() {
-  // A parent who switched ads off sees no other games either, as on the other feeds' panels.
-  if (world().parentSettings().values().adsOff) {
-    if (PromoImage) PromoImage->object().setActive(false);
-    return;
-  }
+  // An empty frame and its button stay hidden until a picture of an app is there; a parent who
+  // switched ads off sees no other games at all, as on the other feeds' panels.
+  if (PromoImage) PromoImage->object().setActive(false);
+  if (world().parentSettings().values().adsOff) return;
   if (SplashLoadCrossPromotion) {
     randomNumberofApps = 0;
     IsFirstTime = false;

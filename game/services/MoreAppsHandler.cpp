@@ -2,7 +2,6 @@
 
 #include <limits>
 #include <set>
-#include <system_error>
 
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
@@ -38,19 +37,10 @@ engine::Sequence MoreAppsHandler::updateMoreAppsPage(std::string responseJson) {
 }
 
 engine::Sequence MoreAppsHandler::updateUI(bool forceReplace) {
-  if (!currentDesc) {
-    logError("desciptor is NULL");
-    co_return;
-  }
-  if (!SplashLoadCrossPromotion) ShowList();  // the names at once, the icons as they come
-  std::error_code ec;
-  bool downloaded = false;
-  for (int i = 0; i < static_cast<int>(currentDesc->Items.size()); ++i) {
-    if (!forceReplace && std::filesystem::exists(imagePath(i), ec)) continue;
-    co_await downloadImage(i);
-    downloaded = downloaded || lastDownloadSucceeded();
-  }
-  if (downloaded && !SplashLoadCrossPromotion) ShowList();
+  if (currentDesc && !SplashLoadCrossPromotion) ShowList();  // the names at once, the icons later
+  co_await fetchPictures(forceReplace);
+  if (!currentDesc) co_return;
+  if (picturesCame() && !SplashLoadCrossPromotion) ShowList();
   // A start from the cache looks for a newer descriptor when one is due, a loader too: a loader
   // that stopped at its cache would never bring anything new.
   if (!forceReplace && refreshDue()) co_await checkForUpdates();

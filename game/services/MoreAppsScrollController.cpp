@@ -24,7 +24,28 @@ void MoreAppsScrollController::Clear() {
   for (auto& entry : entries_)
     if (engine::SceneObject* o = entry.get()) world().destroy(*o);
   entries_.clear();
-  if (engine::SceneObject* c = content.get()) c->rect.size.x = 0.0f;  // grows with the entries
+  layOut();
+}
+
+void MoreAppsScrollController::layOut() {
+  engine::SceneObject* parent = content.get();
+  if (!parent) return;
+  // The content is at least as wide as the view, so a scroll view keeps it where it is; entries
+  // that fit stand in the middle of it, more than fit start at its left edge.
+  float view = 0.0f;
+  if (const engine::SceneObject* list = parent->parent()) {
+    const auto* scroll = list->getComponent<engine::ScrollRect>();
+    const engine::SceneObject* viewport =
+        scroll && scroll->viewport ? scroll->viewport.get() : list;
+    view = viewport->rect.size.x;
+  }
+  const float width = spacing * static_cast<float>(entries_.size());
+  parent->rect.size.x = std::max(width, view);
+  const float left = (parent->rect.size.x - width) / 2.0f;
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (engine::SceneObject* entry = entries_[i].get())
+      entry->transform.localPosition = {left + spacing * (static_cast<float>(i) + 0.5f), 0.0f,
+                                        0.0f};
 }
 
 void MoreAppsScrollController::AddApp(const SelfCrossPromo::AppItem& app,
@@ -38,12 +59,9 @@ void MoreAppsScrollController::AddApp(const SelfCrossPromo::AppItem& app,
   }
   engine::SceneObject& entry = world().instantiate(*original, parent);
   entry.name = "App" + std::to_string(entries_.size());
-  entry.transform.localPosition = {spacing * (static_cast<float>(entries_.size()) + 0.5f), 0.0f,
-                                   0.0f};
   entry.setActive(true);
   entries_.push_back(entry.shared_from_this());
-  parent->rect.size.x =
-      std::max(parent->rect.size.x, spacing * static_cast<float>(entries_.size()));
+  layOut();
 
   if (engine::SceneObject* icon = entry.findChild("Icon"))
     if (auto* image = icon->getComponent<engine::Image>()) {

@@ -15,7 +15,8 @@ namespace game::Mervane::MoreAppsPage {
 
 // The more-apps page's scrolling list: one entry per app, left to right, each a copy of
 // `entryTemplate` (children "Icon" with an Image, "Name" with a Text, "Store" with a Button) in
-// `content` (the ScrollRect's content, pivot at its left edge), which grows to hold them all.
+// `content` (the ScrollRect's content, pivot at its left edge), which grows to hold them all and
+// is never narrower than the view: entries that fit in the view stand in its middle.
 class MoreAppsScrollController : public engine::Component {
  public:
   engine::Ref<engine::SceneObject> content;
@@ -33,6 +34,7 @@ class MoreAppsScrollController : public engine::Component {
   const std::vector<engine::Ref<engine::SceneObject>>& entries() const { return entries_; }
 
  private:
+  void layOut();
   std::vector<engine::Ref<engine::SceneObject>> entries_;
 };
 

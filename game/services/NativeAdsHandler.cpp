@@ -27,16 +27,8 @@ engine::Sequence NativeAdsHandler::updateNativeAds(std::string responseJson) {
 // A newer descriptor brings every picture again; a first one only those still missing. The
 // panel's cycle starts once, whichever way the feed began.
 engine::Sequence NativeAdsHandler::updateUI(bool forceReplace) {
-  if (!currentDesc) {
-    logError("desciptor is NULL");
-    co_return;
-  }
-  std::error_code ec;
-  for (int i = 0; i < static_cast<int>(currentDesc->Items.size()); ++i) {
-    if (!forceReplace && std::filesystem::exists(imagePath(i), ec)) continue;
-    co_await downloadImage(i);
-  }
-  if (!cycling_) startSequence(cycle());
+  co_await fetchPictures(forceReplace);
+  if (currentDesc && !cycling_) startSequence(cycle());
 }
 
 engine::Sequence NativeAdsHandler::runFromCache() {

@@ -1,7 +1,5 @@
 #include "game/services/SelfCrossPromotionHandler.h"
 
-#include <system_error>
-
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "game/services/SelfCrossPromoUtils.h"
@@ -29,17 +27,8 @@ engine::Sequence SelfCrossPromotionHandler::updateMoreAppsPage(std::string respo
 }
 
 engine::Sequence SelfCrossPromotionHandler::updateUI(bool forceReplace) {
-  if (!currentDesc) {
-    logError("desciptor is NULL");
-    co_return;
-  }
-  std::error_code ec;
-  for (int i = 0; i < static_cast<int>(currentDesc->Items.size()); ++i) {
-    if (!forceReplace && std::filesystem::exists(imagePath(i), ec)) continue;
-    co_await downloadImage(i);
-    if (!lastDownloadSucceeded()) logError("Failded to load image");
-  }
-  if (SplashLoadCrossPromotion) co_return;
+  co_await fetchPictures(forceReplace, "Failded to load image");
+  if (!currentDesc || SplashLoadCrossPromotion) co_return;
   const int count = static_cast<int>(currentDesc->Items.size());
   if (count > 0) {
     randomNumberofApps = world().random().range(0, count);

@@ -295,7 +295,12 @@ std::shared_ptr<FeedRequest> startFeedRequest(engine::World& world, const std::s
 
 fs::path feedCacheFolder(const engine::World& world) {
   const fs::path& data = world.options().dataDir;
-  return data.empty() ? fs::path() : data / "feeds";
+  if (data.empty()) return {};
+  // Shown pictures are named by absolute paths: a data folder given relative to the working
+  // folder must not leave every cached picture blank.
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(data, ec);
+  return (ec ? data : absolute.lexically_normal()) / "feeds";
 }
 
 std::string cacheFileName(std::string_view prefix, int index, std::string_view suffix) {

@@ -193,6 +193,22 @@ engine::Sequence PromoFeed::downloadImage(int index) {
   pruneFeedCache(world());
 }
 
+engine::Sequence PromoFeed::fetchPictures(bool forceReplace, const char* failedLine) {
+  picturesCame_ = false;
+  if (!currentDesc) {
+    logError("desciptor is NULL");
+    co_return;
+  }
+  std::error_code ec;
+  // The descriptor is read again after each download: a newer one may have taken its place.
+  for (int i = 0; currentDesc && i < static_cast<int>(currentDesc->Items.size()); ++i) {
+    if (!forceReplace && fs::exists(imagePath(i), ec)) continue;
+    co_await downloadImage(i);
+    picturesCame_ = picturesCame_ || lastDownloadSucceeded();
+    if (!lastDownloadSucceeded() && failedLine) logError(failedLine);
+  }
+}
+
 bool PromoFeed::keepPicture(int index, const std::string& bytes, std::string& why) {
   return writeCacheFile(imagePath(index), bytes, why);
 }

@@ -81,6 +81,13 @@ class PromoFeed : public engine::Component {
   // Whether picture `index` came down whole and was kept; read by the sequence that awaited it.
   engine::Sequence downloadImage(int index);
   bool lastDownloadSucceeded() const { return downloadOk_; }
+  // The first steps of every panel's refresh: without a descriptor only the line "desciptor is
+  // NULL"; else each picture still missing (every one with forceReplace) downloaded in turn, each
+  // that did not come logged as `failedLine` when one is given. The caller stops when
+  // currentDesc is none afterwards.
+  engine::Sequence fetchPictures(bool forceReplace, const char* failedLine = nullptr);
+  // Whether the last fetchPictures brought at least one picture.
+  bool picturesCame() const { return picturesCame_; }
   // Opens the store listing page of `id` once a grown-up has passed the parental gate.
   std::function<void()> getBtnAction(const std::string& bundleId);
 
@@ -119,6 +126,7 @@ class PromoFeed : public engine::Component {
 
  private:
   bool downloadOk_ = false;
+  bool picturesCame_ = false;
 };
 
 }  // namespace game::Mervane::SelfCrossPromo

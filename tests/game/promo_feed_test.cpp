@@ -1,9 +1,9 @@
+// The self-promotion panel and the animated feed against a feed served on 127.0.0.1.
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,13 @@
 #include "engine/net/web.h"
 #include "engine/render/animated_image.h"
 #include "engine/render/graphics.h"
-#include "engine/services/parent_settings.h"
 #include "engine/services/url_opener.h"
 #include "engine/ui/parental_gate.h"
 #include "engine/ui/ui.h"
 #include "game/services/GifCrossPromotionHandler_Kelpa.h"
 #include "game/services/SelfCrossPromotionHandler.h"
 #include "game/services/promo_feed.h"
-#include "http_server.h"
+#include "promo_fixture.h"
 #include "test_support.h"
 
 namespace game::Mervane::SelfCrossPromo {
@@ -27,62 +26,27 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-const std::string& shipped(const char* name) {
-  static std::map<std::string, std::string> files;
-  auto& f = files[name];
-  if (f.empty()) f = readFile(fs::path(SUNNY_SOURCE_DIR) / "content/promo" / name);
-  return f;
-}
-
-std::string feed(int version, const json& apps) {
-  return json{{"Version", version}, {"AppsList-Android", apps}}.dump();
-}
-json app(const std::string& id, const std::string& icon) {
-  return {{"AppTitle", id}, {"IconUrl", icon}, {"Id", id}};
-}
-
-// ---- The feeds against a server on 127.0.0.1 ----
-
-class PromoFeedTest : public ::testing::Test {
+class PromoFeedTest : public PromoFixture {
  public:
   PromoFeedTest() {
-    dir = fs::temp_directory_path() /
-          ("sunny-promo-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "config");
     server.route("/a.png", {200, shipped("farm.png"), "image/png"});
     server.route("/b.gif", {200, shipped("zoo.gif"), "image/gif"});
     server.route("/feed.json", {200, good(1)});
     useFeed(server.url("/feed.json"));
-  }
-  ~PromoFeedTest() override {
-    world.reset();
-    fs::remove_all(dir);
   }
   std::string good(int version) {
     return feed(version, {app("org.example.Zoo", server.url("/b.gif")),
                           app("org.example.Farm", server.url("/a.png"))});
   }
   void useFeed(const std::string& url) {
-    std::ofstream(dir / "config/settings.json") << json{
-        {"ads",
-         {{"loadingScreenLink", url}, {"gifAdsDropboxLink", url}, {"TestingInEditor", true}}},
-        {"crossPromo",
-         {{"timeoutSeconds", 3.0},
-          {"refreshSeconds", 60.0}}}}.dump();
+    writeSettings(
+        {{"loadingScreenLink", url}, {"gifAdsDropboxLink", url}, {"TestingInEditor", true}},
+        {{"timeoutSeconds", 3.0}, {"refreshSeconds", 60.0}});
   }
-  fs::path cache() const { return dir / "data/feeds"; }
   // Each cached file by name: its size and a hash of its bytes (short enough to read in a failure).
   std::map<std::string, std::string> cacheFiles() const {
     std::map<std::string, std::string> out;
-    if (fs::exists(cache()))
-      for (const auto& e : fs::directory_iterator(cache()))
-        out[e.path().filename().string()] = fingerprint(readFile(e.path()));
+    for (const auto& [name, bytes] : cachedBytes()) out[name] = fingerprint(bytes);
     return out;
   }
   static std::string fingerprint(const std::string& bytes) {
@@ -103,16 +67,7 @@ class PromoFeedTest : public ::testing::Test {
   // display of its own.
   enum class Feeds { Both, SelfPromo, Animated };
   void startGame(Feeds feeds = Feeds::Both, bool adsOff = false) {
-    world.reset();
-    engine::WorldOptions options;
-    options.dataDir = dir / "data";
-    options.configDir = dir / "config";
-    world = std::make_unique<engine::World>(options);
-    if (adsOff) {
-      auto values = world->parentSettings().values();
-      values.adsOff = true;
-      world->parentSettings().set(values);
-    }
+    newWorld(adsOff);
     SelfCrossPromotionHandler::updatesChecked = false;
     GifCrossPromotionHandler_Kelpa::updatesChecked = false;
     auto& canvas = world->createObject("Canvas");
@@ -150,29 +105,14 @@ class PromoFeedTest : public ::testing::Test {
     loaderObject.setActive(true);
     displayObject.setActive(true);
   }
-  // Frames until `done` or ten seconds; every frame must come back at once.
-  void runUntil(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < until) {
-      const auto before = std::chrono::steady_clock::now();
-      world->step(1.0f / 60.0f);
-      slowest = std::max(slowest, std::chrono::steady_clock::now() - before);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
   void runUntilLogged(const std::string& text) {
     runUntil([&] { return world->log().contains(text); });
     ASSERT_TRUE(world->log().contains(text)) << "no log line with: " << text << "\n" << feedLog();
   }
-  bool idle() const { return world->web().inFlight() == 0; }
 
-  fs::path dir;
-  test::HttpServer server;
-  std::unique_ptr<engine::World> world;
   engine::Ref<SelfCrossPromotionHandler> handler;
   engine::Ref<GifCrossPromotionHandler_Kelpa> gifDisplay;
   engine::Ref<engine::SceneObject> gifLoader;
-  std::chrono::steady_clock::duration slowest{};
 };
 
 using Gif = GifCrossPromotionHandler_Kelpa;
@@ -197,9 +137,7 @@ TEST_F(PromoFeedTest, AFaultyDownloadIsRefusedWithItsUrlAndTheLastGoodCacheStays
   runUntil(loaded);
   const auto goodCache = cacheFiles();
   ASSERT_EQ(goodCache.size(), 7u) << feedLog();
-  std::map<std::string, std::string> goodFiles;
-  for (const auto& e : fs::directory_iterator(cache()))
-    goodFiles[e.path().filename().string()] = readFile(e.path());
+  const auto goodFiles = cachedBytes();
   EXPECT_EQ(goodCache.at("Mervane_SelfCrossPromo.json"), fingerprint(good(1)));
   EXPECT_EQ(goodCache.at("Mervane_GifData.json"), fingerprint(good(1)));
   EXPECT_EQ(goodCache.at("SelfCrossPromo_0.png"), fingerprint(shipped("zoo.gif")))
@@ -207,10 +145,7 @@ TEST_F(PromoFeedTest, AFaultyDownloadIsRefusedWithItsUrlAndTheLastGoodCacheStays
   for (const char* name : {"StaticAds_0.jpg", "StaticAds_1.jpg", "NativeGifAds_0.gif"})
     EXPECT_EQ(goodCache.count(name), 1u) << name;
 
-  const std::string downUrl = [] {
-    test::HttpServer gone;  // its port has nobody behind it once it is gone
-    return gone.url("/feed.json");
-  }();
+  const std::string downUrl = unusedUrl();
   const std::string url = server.url("/feed.json");
   struct Case {
     std::string name;
@@ -383,12 +318,33 @@ TEST_F(PromoFeedTest, AFeedLooksForANewerDescriptorOnceInItsRefreshTime) {
   EXPECT_EQ(server.hits("/feed.json"), 4);
 }
 
+// Pictures are shown by absolute paths, so a data folder named relative to the working folder
+// (as `--data-dir d` names it) still shows them rather than a blank frame.
+TEST_F(PromoFeedTest, PicturesOfADataFolderGivenRelativeToTheWorkingFolderStillShow) {
+  dataDir = fs::relative(dir / "data");
+  ASSERT_TRUE(dataDir.is_relative()) << dataDir;
+  for (int run = 0; run < 4; ++run) {  // the panel picks at random: both pictures, most likely
+    startGame(Feeds::SelfPromo);
+    world->step(1.0f / 60.0f);
+    runUntil([&] { return idle() && handler->PromoImage->object().activeSelf(); });
+    ASSERT_TRUE(handler->PromoImage->object().activeSelf()) << feedLog();
+    const std::string& source = handler->PromoImage->sprite.source;  // "file:" or "gif:<n>:"
+    EXPECT_NE(source.find(":" + (dir / "data/feeds/SelfCrossPromo_").string()), std::string::npos)
+        << source;
+  }
+}
+
 // The animated feed: a loader fills the shared lists, a display shows one app at a time.
 TEST_F(PromoFeedTest, TheAnimatedFeedPlaysAGifAtItsDelaysAndNeverShowsAnAppTwiceInARow) {
+  server.route("/feed.json", {200, good(1), "application/json", {}, 300});
   startGame(Feeds::Animated);
   GifCrossPromotionHandler_Kelpa& shows = *gifDisplay;
   engine::AnimatedImage& view = *shows.m_gifImageView;
   using H = GifCrossPromotionHandler_Kelpa;
+  // While the feed is on its way the display shows neither an empty frame nor its button.
+  for (int frame = 0; frame < 5; ++frame) world->step(1.0f / 60.0f);
+  ASSERT_TRUE(H::isLooding);
+  EXPECT_FALSE(shows.PromoImage->object().activeSelf());
   runUntil([&] { return H::videoLinks && H::videoLinks->size() == 2 && !H::isLooding; });
   ASSERT_EQ(H::imagesList.size(), 2u) << feedLog();
   EXPECT_TRUE(fs::exists(cache() / "StaticAds_0.jpg"));
@@ -408,6 +364,7 @@ TEST_F(PromoFeedTest, TheAnimatedFeedPlaysAGifAtItsDelaysAndNeverShowsAnAppTwice
     ASSERT_EQ(pictureOf.count(shows.id), 1u);
     EXPECT_NE(shows.id, last) << "the same app twice in a row";
     last = shows.id;
+    EXPECT_TRUE(shows.PromoImage->object().activeSelf());
     EXPECT_NE(shows.PromoImage->sprite.source.find(pictureOf.at(shows.id)), std::string::npos)
         << shows.PromoImage->sprite.source;
     shows.PlayBtn->click();

@@ -1,19 +1,13 @@
 // The native ad panel and the more-apps page against a feed served on 127.0.0.1.
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <iterator>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/world.h"
-#include "engine/net/web.h"
 #include "engine/render/animated_image.h"
 #include "engine/render/graphics.h"
-#include "engine/services/parent_settings.h"
 #include "engine/services/settings.h"
 #include "engine/services/url_opener.h"
 #include "engine/ui/parental_gate.h"
@@ -22,7 +16,7 @@
 #include "game/services/MoreAppsHandler.h"
 #include "game/services/MoreAppsScrollController.h"
 #include "game/services/NativeAdsHandler.h"
-#include "http_server.h"
+#include "promo_fixture.h"
 #include "test_support.h"
 
 namespace game::Mervane {
@@ -35,36 +29,13 @@ using MoreAppsPage::MoreAppsScrollController;
 using nlohmann::json;
 using SelfCrossPromo::NativeAdsHandler;
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-std::string shipped(const char* name) {
-  return readFile(fs::path(SUNNY_SOURCE_DIR) / "content/promo" / name);
-}
-std::string feed(int version, const json& apps) {
-  return json{{"Version", version}, {"AppsList-Android", apps}}.dump();
-}
-json app(const std::string& id, const std::string& icon) {
-  return {{"AppTitle", id.substr(id.rfind('.') + 1)}, {"IconUrl", icon}, {"Id", id}};
-}
-
-class PromoPagesTest : public ::testing::Test {
+class PromoPagesTest : public PromoFixture {
  public:
   PromoPagesTest() {
-    dir = fs::temp_directory_path() /
-          ("sunny-pages-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "config");
     server.route("/zoo.gif", {200, shipped("zoo.gif"), "image/gif"});
     server.route("/farm.png", {200, shipped("farm.png"), "image/png"});
     server.route("/feed.json", {200, good(1)});
     useFeed(server.url("/feed.json"));
-  }
-  ~PromoPagesTest() override {
-    world.reset();
-    fs::remove_all(dir);
   }
   std::string good(int version) {
     return feed(version, {app("org.example.Zoo", server.url("/zoo.gif")),
@@ -72,33 +43,13 @@ class PromoPagesTest : public ::testing::Test {
                           app("org.example.Farm", server.url("/farm.png"))});
   }
   void useFeed(const std::string& url) {
-    std::ofstream(dir / "config/settings.json") << json{
-        {"ads",
-         {{"nativeAdsLink", url}, {"packageId", "org.example.Self"}, {"TestingInEditor", true}}},
-        {"crossPromo",
-         {{"timeoutSeconds", 1.0},
-          {"moreAppsLink", url}}}}.dump();
-  }
-  fs::path cache() const { return dir / "data/feeds"; }
-  std::map<std::string, std::string> cacheFiles() const {
-    std::map<std::string, std::string> out;
-    if (fs::exists(cache()))
-      for (const auto& e : fs::directory_iterator(cache()))
-        out[e.path().filename().string()] = readFile(e.path());
-    return out;
+    writeSettings(
+        {{"nativeAdsLink", url}, {"packageId", "org.example.Self"}, {"TestingInEditor", true}},
+        {{"timeoutSeconds", 1.0}, {"moreAppsLink", url}});
   }
   // A new run of the game: a canvas with a picture and a button.
   void newRun(bool adsOff = false) {
-    world.reset();
-    engine::WorldOptions options;
-    options.dataDir = dir / "data";
-    options.configDir = dir / "config";
-    world = std::make_unique<engine::World>(options);
-    if (adsOff) {
-      auto values = world->parentSettings().values();
-      values.adsOff = true;
-      world->parentSettings().set(values);
-    }
+    newWorld(adsOff);
     NativeAdsHandler::updatesChecked = false;
     MoreAppsHandler::updatesChecked = false;
     canvas = &world->createObject("Canvas");
@@ -121,10 +72,13 @@ class PromoPagesTest : public ::testing::Test {
   MoreAppsHandler& startMoreApps(bool loader,
                                  std::vector<SelfCrossPromo::AppItem> handListed = {}) {
     newRun();
+    // As the menu's page lays it out: room for three entries and a half.
     auto& list = world->createObject("List", canvas);
+    list.rect.size = {1360, 470};
     list.addComponent<engine::ScrollRect>();
     auto& content = world->createObject("Content", &list);
     content.rect.pivot = {0.0f, 0.5f};
+    content.transform.localPosition.x = -680;
     auto& entry = world->createObject("Entry", canvas);
     entry.setActive(false);
     world->createObject("Icon", &entry).addComponent<engine::Image>();
@@ -141,37 +95,13 @@ class PromoPagesTest : public ::testing::Test {
     h.itemLoader = items.ref<ItemLoader>();
     return h;
   }
-  // Frames until `done` or ten seconds; every frame must come back at once.
-  void runUntil(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < until) {
-      const auto before = std::chrono::steady_clock::now();
-      world->step(1.0f / 60.0f);
-      slowest = std::max(slowest, std::chrono::steady_clock::now() - before);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
-  void runUntilIdle() {
-    world->step(1.0f / 60.0f);
-    int quiet = 0;
-    runUntil([&] { return (quiet = world->web().inFlight() == 0 ? quiet + 1 : 0) > 30; });
-  }
-  std::string unusedUrl() {
-    test::HttpServer gone;
-    return gone.url("/feed.json");
-  }
-
-  fs::path dir;
-  test::HttpServer server;
-  std::unique_ptr<engine::World> world;
   engine::SceneObject* canvas = nullptr;
-  std::chrono::steady_clock::duration slowest{};
 };
 
 TEST_F(PromoPagesTest, TheNativeAdShowsItsFeedsAppsInTurnKeepsTheirPicturesAndShowsThemOffline) {
   NativeAdsHandler* ads = &startNativeAds();
-  runUntil([&] { return cacheFiles().size() == 3 && ads->PromoImage->object().activeSelf(); });
-  const auto files = cacheFiles();
+  runUntil([&] { return cachedBytes().size() == 3 && ads->PromoImage->object().activeSelf(); });
+  const auto files = cachedBytes();
   ASSERT_EQ(files.size(), 3u) << world->log().lastError();
   EXPECT_EQ(files.at("Mervane_NativeAds.json"), good(1));
   EXPECT_EQ(files.at("NativeAds_0.png"), shipped("zoo.gif")) << "kept as downloaded";
@@ -199,7 +129,7 @@ TEST_F(PromoPagesTest, TheNativeAdShowsItsFeedsAppsInTurnKeepsTheirPicturesAndSh
   EXPECT_TRUE(ads->PromoImage->object().activeSelf());
   EXPECT_FALSE(ads->id.empty());
   EXPECT_TRUE(world->log().contains("NativeAds: download of")) << world->log().lastError();
-  EXPECT_EQ(cacheFiles(), files);
+  EXPECT_EQ(cachedBytes(), files);
 }
 
 TEST_F(PromoPagesTest, TheNativeAdFetchesNothingWhileAParentHasAdsOff) {
@@ -207,7 +137,7 @@ TEST_F(PromoPagesTest, TheNativeAdFetchesNothingWhileAParentHasAdsOff) {
   world->runFor(1.0);
   EXPECT_FALSE(ads.PromoImage->object().activeSelf());
   EXPECT_EQ(server.hits("/feed.json"), 0);
-  EXPECT_TRUE(cacheFiles().empty());
+  EXPECT_TRUE(cachedBytes().empty());
 }
 
 TEST_F(PromoPagesTest, TheMoreAppsListShowsHandListedAppsFirstThenTheFeedsEachOnceNeverTheGame) {
@@ -217,7 +147,7 @@ TEST_F(PromoPagesTest, TheMoreAppsListShowsHandListedAppsFirstThenTheFeedsEachOn
       {"Farm by hand", "svg:ui/star.svg", "org.example.Farm"}};
   MoreAppsHandler& page = startMoreApps(/*loader=*/false, hand);
   auto& list = *page.scrollController;
-  runUntil([&] { return cacheFiles().size() == 3; });
+  runUntil([&] { return cachedBytes().size() == 3; });
   runUntilIdle();
   ASSERT_EQ(list.Count(), 3) << world->log().lastError();
   const auto entry = [&](int i) -> engine::SceneObject& { return *list.entries()[i].get(); };
@@ -235,6 +165,27 @@ TEST_F(PromoPagesTest, TheMoreAppsListShowsHandListedAppsFirstThenTheFeedsEachOn
   EXPECT_GT(entry(2).transform.localPosition.x, entry(1).transform.localPosition.x);
   EXPECT_GE(list.content->rect.size.x, 3 * list.spacing) << "the content holds every entry";
   EXPECT_EQ(page.itemLoader.get(), nullptr) << "the hand-listed apps' list goes once read";
+
+  // Entries that fit stand in the middle of the list; more than fit start at its left edge.
+  const auto centreOfEntries = [&] {
+    const float first = entry(0).transform.localPosition.x;
+    const float last = entry(list.Count() - 1).transform.localPosition.x;
+    return list.content->transform.localPosition.x + (first + last) / 2.0f;
+  };
+  for (const int count : {1, 3, 8}) {
+    SCOPED_TRACE(std::to_string(count) + " apps");
+    list.Clear();
+    for (int i = 0; i < count; ++i) list.AddApp(hand[1], {}, [] {});
+    ASSERT_EQ(list.Count(), count);
+    const float view = list.object().rect.size.x;
+    if (count * list.spacing <= view) {
+      EXPECT_NEAR(centreOfEntries(), 0.0f, 0.01f);
+    } else {
+      EXPECT_NEAR(entry(0).transform.localPosition.x, list.spacing / 2, 0.01f);
+      EXPECT_NEAR(list.content->rect.size.x, count * list.spacing, 0.01f);
+    }
+  }
+  world->step(1.0f / 60.0f);
   // Offline the next run lists the same from its cache.
   useFeed(unusedUrl());
   MoreAppsHandler& offline = startMoreApps(false, hand);
