@@ -142,6 +142,18 @@ bubble() {
   strike "$1" "$3" sine "$2/$(calc "$2 * 1.8")" "$(calc "$3 * 2.5")"
 }
 
+# bubbles LIST LEN VOL AT:FREQ... — bubbles of LEN seconds, each added at VOL to the mixat
+# argument list named LIST, starting AT seconds in.
+bubbles() {
+  local -n list=$1
+  local name=$1 len=$2 vol=$3 b
+  shift 3
+  for b in "$@"; do
+    bubble "$T/bubble_${name}_${b/:/_}.wav" "${b#*:}" "$len"
+    list+=("$vol" "$T/bubble_${name}_${b/:/_}.wav" "${b%%:*}")
+  done
+}
+
 # ---------------------------------------------------------------- object sounds
 
 # telephone: two warm trilled rings, ring-ring.
@@ -176,12 +188,8 @@ finish "$T/flight_schedule.wav" flight_schedule
 # coffee_pour: a soft stream with bubbles popping up at irregular moments.
 slice "$T/stream.wav" "$T/pink.wav" 0.2 1.3 0.15 0.45 lowpass 900 highpass 200 tremolo 7 30
 coffee=("$T/coffee.wav" 0.35 "$T/stream.wav" 0)
-i=0
-for b in 0.10:420 0.22:520 0.31:380 0.45:600 0.52:460 0.66:540 0.78:400 0.86:650 0.98:480 1.08:560; do
-  bubble "$T/bub$i.wav" "${b#*:}" 0.06
-  coffee+=(0.8 "$T/bub$i.wav" "${b%%:*}")
-  i=$((i + 1))
-done
+bubbles coffee 0.06 0.8 0.10:420 0.22:520 0.31:380 0.45:600 0.52:460 0.66:540 0.78:400 0.86:650 \
+  0.98:480 1.08:560
 mixat "${coffee[@]}"
 finish "$T/coffee.wav" coffee_pour
 
@@ -297,6 +305,17 @@ slice "$T/vac_n.wav" "$T/pink.wav" 0.8 2.0 0.35 0.45 highpass 800 lowpass 2500
 mixat "$T/vac.wav" 1 "$T/vac1.wav" 0 0.4 "$T/vac2.wav" 0 0.25 "$T/vac_n.wav" 0
 "${SOX[@]}" "$T/vac.wav" "$T/vacf.wav" tremolo 5 15 lowpass 1500
 finish "$T/vacf.wav" vacuum_cleaner
+
+# juicer: a bright little motor whirring for two seconds, with juice gurgling through it; faded
+# at both ends so it loops softly while the juicer runs.
+swell "$T/jm1.wav" 2.0 0.25 0.3 sawtooth 310:330
+swell "$T/jm2.wav" 2.0 0.25 0.3 sine 620:660
+"${SOX[@]}" -m -v 0.5 "$T/jm1.wav" -v 0.3 "$T/jm2.wav" "$T/jm.wav" lowpass 1800 tremolo 11 35
+slice "$T/jslosh.wav" "$T/pink.wav" 1.9 2.0 0.25 0.3 lowpass 700 highpass 150 tremolo 3 50
+juicer=("$T/juicer.wav" 0.7 "$T/jm.wav" 0 0.5 "$T/jslosh.wav" 0)
+bubbles juicer 0.05 0.5 0.18:520 0.34:640 0.57:480 0.81:700 0.96:560 1.22:620 1.40:500 1.63:680
+mixat "${juicer[@]}"
+finish "$T/juicer.wav" juicer
 
 # token: coin clink-clink, inharmonic metallic partials that die away fast.
 clink() {

@@ -199,6 +199,7 @@ TEST_F(CafeteriaRoom, TheJuicerSpinsTheJuiceWithItsSoundAndAnimatorWhileOn) {
   EXPECT_TRUE(cafe->juicerPlay);
   EXPECT_EQ(cafe->JuicerBtn->getInteger("Click"), 1);
   EXPECT_TRUE(cafe->JuicerSound->isPlaying());
+  EXPECT_EQ(cafe->JuicerSound->clip.name(), "juicer") << "a sound of its own";
   std::vector<float> scales;
   for (int i = 0; i < 24; ++i) {
     w().stepFrames(1);
