@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -249,7 +250,7 @@ class MenuPanels : public ::testing::Test {
   }
   // Which of the back key's panels show: "rate", "exit" or "".
   std::string backPanel() const {
-    const bool rate = shown("KitPanels/RatePanel"), exit = shown("Canvas/ExitPanel");
+    const bool rate = shown("KitPanels/RatePanel"), exit = shown("KitPanels/ExitPanel");
     return rate && exit ? "both" : rate ? "rate" : exit ? "exit" : "";
   }
 
@@ -317,7 +318,8 @@ TEST_F(MenuPanels, ThePrivacyWordsSayWhereTheDiaryGoesWhereAnEndpointIsSet) {
   std::ofstream(configDir / "settings.json")
       << R"({"analytics": {"uploadUrl": "https://diary.example.org/in?key=1"}})";
   start();
-  EXPECT_THAT(text(privacy), HasSubstr("The play diary goes to diary.example.org only after a yes"));
+  EXPECT_THAT(text(privacy),
+              HasSubstr("The play diary goes to diary.example.org only after a yes"));
   EXPECT_THAT(text(diary), HasSubstr("send it to diary.example.org?"));
   auto* upload = world->system<AnalyticsUpload>();
   ASSERT_TRUE(upload->configured());
@@ -344,7 +346,7 @@ TEST_F(MenuPanels, BackKeyOpensAndClosesWhicheverButtonClosedTheLastPanel) {
     EXPECT_EQ(backPanel(), s.then) << "after " << s.action;
   }
   start({{"PrivacyPolicy", 1}, {"privacy", 1}, {"rateus", 1}});
-  for (const Step& s : {Step{"back", "exit"}, Step{"Canvas/ExitPanel/No", ""}, Step{"back", "exit"},
+  for (const Step& s : {Step{"back", "exit"}, Step{"KitPanels/ExitPanel/No", ""}, Step{"back", "exit"},
                         Step{"back", ""}}) {
     if (std::string(s.action) == "back")
       back();
@@ -452,3 +454,30 @@ TEST(DeveloperTestPanel, LevelEventsCountUpAndReset) {
 }
 
 }  // namespace
+
+// The house banner is drawn above the rooms but under every panel that dims the screen behind it
+// (the menu's questions, the trophy shelf, the map), so a dimmed room never keeps a bright strip.
+TEST(HouseBanner, EveryPanelThatDimsTheScreenIsDrawnOverTheBanner) {
+  const auto orderOf = [](const SceneObject& o) -> std::optional<int> {
+    for (const SceneObject* p = &o; p; p = p->parent())
+      if (const auto* canvas = p->getComponent<Canvas>()) return canvas->sortingOrder;
+    return std::nullopt;
+  };
+  const std::vector<Rooms::Entry> rooms = World().rooms().catalogue();
+  for (const Rooms::Entry& room : rooms) {
+    if (room.name == "90-Demo") continue;
+    SCOPED_TRACE(room.name);
+    World world;
+    ASSERT_TRUE(world.rooms().openNow(room.index));
+    world.step(kFrame);
+    const SceneObject* banner = world.rooms().instantiatePrefab("ads/house_banner.json");
+    ASSERT_NE(banner, nullptr);
+    int panels = 0;
+    world.forEachObject([&](SceneObject& o) {
+      if (o.name != "Backdrop" && o.tag != "ModalPanel") return;
+      ++panels;
+      EXPECT_GT(orderOf(o).value_or(0), *orderOf(*banner)) << o.path();
+    });
+    EXPECT_GT(panels, 0) << "the trophy shelf is in every room";
+  }
+}

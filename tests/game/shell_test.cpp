@@ -274,11 +274,11 @@ TEST(RoomChange, ControlsOpenTheirRooms) {
   EXPECT_EQ(counter->ads_counter, 1) << "only LoadScene counts";
 
   // A fresh copy of the room: the exit panel shown a moment ago is hidden again.
-  world.findPath("Canvas/ExitPanel")->setActive(true);
+  world.findPath("KitPanels/ExitPanel")->setActive(true);
   world.createObject("Reload").addComponent<game::reloadscene>().reload();
   world.step(kFrame);
   EXPECT_EQ(world.rooms().activeIndex(), 1);
-  EXPECT_FALSE(world.findPath("Canvas/ExitPanel")->activeSelf());
+  EXPECT_FALSE(world.findPath("KitPanels/ExitPanel")->activeSelf());
 
   auto& back = world.createObject("Back").addComponent<game::LoadScene>();
   world.find("AB")->transform.localScale = {0.7f, 0.7f, 0.0f};
@@ -425,14 +425,14 @@ TEST_F(Menu, TyresSpinFiveDegreesAFrame) {
 // panel's own buttons.
 TEST_F(Menu, ExitPanelsButtonsQuitOrClose) {
   world.step(kFrame);
-  SceneObject* exitPanel = world.findPath("Canvas/ExitPanel");
+  SceneObject* exitPanel = world.findPath("KitPanels/ExitPanel");
   ASSERT_NE(exitPanel, nullptr);
   exitPanel->setActive(true);
-  world.findPath("Canvas/ExitPanel/No")->getComponent<Button>()->click();
+  world.findPath("KitPanels/ExitPanel/No")->getComponent<Button>()->click();
   EXPECT_FALSE(exitPanel->activeSelf());
   EXPECT_FALSE(world.quitRequested());
   exitPanel->setActive(true);
-  world.findPath("Canvas/ExitPanel/Yes")->getComponent<Button>()->click();
+  world.findPath("KitPanels/ExitPanel/Yes")->getComponent<Button>()->click();
   EXPECT_TRUE(world.quitRequested());
 }
 
