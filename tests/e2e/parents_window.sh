@@ -23,35 +23,11 @@ cat >"$work/probe.json" <<'JSON'
 JSON
 (cd "$work" && "$bin" --headless --seed $seed --room 1-MainMenu --data-dir "$work/probe-data" \
   --script "$work/probe.json") || { echo "FAIL: the probe run"; exit 1; }
-answer_of() {
-  python3 - "$1" <<'PY'
-import json, sys
-q = json.load(open(sys.argv[1]))["parentalGate"]["question"]
-words = "zero one two three four five six seven eight nine".split()
-_, _, a, _, b = q.rstrip("?").split()
-print(words.index(a) * words.index(b))
-PY
-}
-first=$(answer_of "$work/q1.json")
-third=$(answer_of "$work/q3.json")
+first=$(gate_answer "$work/q1.json")
+third=$(gate_answer "$work/q3.json")
 echo "the gate will ask for $first, then another, then $third"
 
-# The gate's keypad (1..5 above 6..9, 0) in reference pixels.
-key_x() { local i=$(( $1 == 0 ? 9 : $1 - 1 )); echo $((960 - 360 + 180 * (i % 5))); }
-key_y() { local i=$(( $1 == 0 ? 9 : $1 - 1 )); [ "$i" -lt 5 ] && echo 590 || echo 760; }
-click_ref() {
-  read -r px py < <(at "$1" "$2")
-  xdotool mousemove --sync "$px" "$py" click 1
-  sleep 0.35
-}
-type_answer() {
-  local digits=$1 k d
-  for ((k = 0; k < ${#digits}; k++)); do
-    d=${digits:$k:1}
-    click_ref "$(key_x "$d")" "$(key_y "$d")"
-  done
-}
-gear() { click_ref 1820 100; sleep 0.3; }
+gear() { click 1820 100 0.65; }
 
 start_game --seed $seed --room 1-MainMenu --dump "$work/final.json"
 wait_colour 1140 495 FFF8EE "the main menu"
@@ -61,27 +37,27 @@ import -window root "$shots/parents-1-menu.png"
 gear
 import -window root "$shots/parents-2-gate.png"
 check "the gate covers the menu" parents-1-menu.png parents-2-gate.png "$(region 960 540 1000 700)" more
-type_answer $((first + 1))  # wrong
+gate_type $((first + 1))  # wrong
 sleep 0.4
 import -window root "$shots/parents-3-wrong.png"
 check "a wrong answer closes the gate" parents-2-gate.png parents-3-wrong.png \
   "$(region 960 315 900 120)" more
 
 gear
-click_ref 1430 200  # the gate's close key
+click 1430 200 0.35  # the gate's close key
 gear
-type_answer "$third"
+gate_type "$third"
 sleep 0.5
 import -window root "$shots/parents-4-settings.png"
 check "the right answer opens the settings" parents-1-menu.png parents-4-settings.png \
   "$(region 960 540 1400 900)" more
-for _ in 1 2 3; do click_ref 980 275; done  # the music's minus
-click_ref 1260 535                          # mute
+for _ in 1 2 3; do click 980 275 0.35; done  # the music's minus
+click 1260 535 0.35                          # mute
 sleep 0.3
 import -window root "$shots/parents-5-changed.png"
 check "the music bar is shorter" parents-4-settings.png parents-5-changed.png "$(region 1260 275 380 56)" more
 check "the mute switch turned" parents-4-settings.png parents-5-changed.png "$(region 1260 535 240 130)" more
-click_ref 1610 150  # the panel's close key
+click 1610 150 0.35  # the panel's close key
 sleep 0.3
 import -window root "$shots/parents-6-closed.png"
 check "the panel closed" parents-5-changed.png parents-6-closed.png "$(region 960 145 500 90)" more

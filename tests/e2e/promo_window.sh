@@ -42,29 +42,10 @@ x, y = o["position"][:2]
 print(round(960 + x * 108), round(540 - y * 108))
 PY
 }
-answer_of() {
-  python3 - "$1" <<'PY'
-import json, sys
-q = json.load(open(sys.argv[1]))["parentalGate"]["question"]
-words = "zero one two three four five six seven eight nine".split()
-_, _, a, _, b = q.rstrip("?").split()
-print(words.index(a) * words.index(b))
-PY
-}
 read -r get_x get_y < <(ref_xy "$work/q1.json" "$display_get")
 read -r store_x store_y < <(ref_xy "$work/q2.json" "$first_store")
-second=$(answer_of "$work/q2.json")
+second=$(gate_answer "$work/q2.json")
 echo "display button at $get_x $get_y, first store button at $store_x $store_y; the grown-up answers $second"
-
-key_x() { local i=$(( $1 == 0 ? 9 : $1 - 1 )); echo $((960 - 360 + 180 * (i % 5))); }
-key_y() { local i=$(( $1 == 0 ? 9 : $1 - 1 )); [ "$i" -lt 5 ] && echo 590 || echo 760; }
-type_digits() {
-  local digits=$1 k d
-  for ((k = 0; k < ${#digits}; k++)); do
-    d=${digits:$k:1}
-    click "$(key_x "$d")" "$(key_y "$d")" 0.35
-  done
-}
 
 start_game --seed $seed --room 1-MainMenu --dump "$work/final.json"
 wait_colour 1140 495 FFF8EE "the main menu"
@@ -76,7 +57,7 @@ click "$get_x" "$get_y" 0.5
 import -window root "$shots/promo-window-2-child-gate.png"
 check "the gate covers the menu" promo-window-1-menu.png promo-window-2-child-gate.png \
   "$(region 960 540 1000 700)" more
-type_digits 11
+gate_type 11
 sleep 0.4
 [ ! -s "$work/opened.txt" ] || { echo "FAIL: a child's keys opened $(cat "$work/opened.txt")"; failures=$((failures + 1)); }
 
@@ -89,7 +70,7 @@ check "the more-apps page lists apps" promo-window-1-menu.png promo-window-3-mor
   "$(region 960 420 1300 480)" more
 click "$store_x" "$store_y" 0.5
 import -window root "$shots/promo-window-4-gate.png"
-type_digits "$second"
+gate_type "$second"
 sleep 1.0
 import -window root "$shots/promo-window-5-after.png"
 want="https://sunnyhospital.org/apps?id=org.sunnyhospital.SunnyZoo"

@@ -112,6 +112,24 @@ for path in sys.argv[2:]:
     print(round(960 + x * 108), round(540 - y * 108))
 PY
 }
+# The parental gate: the answer to the question in a headless dump taken while it asks, and a
+# grown-up typing DIGITS on its keypad (1..5 above 6..9, 0), each key given a moment to answer.
+gate_answer() {
+  python3 - "$1" <<'PY'
+import json, sys
+q = json.load(open(sys.argv[1]))["parentalGate"]["question"]
+words = "zero one two three four five six seven eight nine".split()
+_, _, a, _, b = q.rstrip("?").split()
+print(words.index(a) * words.index(b))
+PY
+}
+gate_type() {
+  local digits=$1 k i
+  for ((k = 0; k < ${#digits}; k++)); do
+    i=$(( ${digits:$k:1} == 0 ? 9 : ${digits:$k:1} - 1 ))
+    click $((960 - 360 + 180 * (i % 5))) $(( i < 5 ? 590 : 760 )) 0.35
+  done
+}
 # Clicks reference point X Y, then waits PAUSE seconds (default 0.25) for the game to answer.
 click() {
   local px py
