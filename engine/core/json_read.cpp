@@ -8,22 +8,35 @@
 
 namespace engine {
 
-namespace {
-
-struct TooDeep {};
-
-}  // namespace
+bool nestsDeeperThan(std::string_view text, int maxDepth) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
 
 nlohmann::json parseJsonText(std::string_view text, const JsonLimits& limits) {
-  try {
-    // The callback sees the depth before the parser builds anything below it.
-    return nlohmann::json::parse(text.begin(), text.end(),
-                                 [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-                                   if (depth > limits.maxDepth) throw TooDeep{};
-                                   return true;
-                                 });
-  } catch (const TooDeep&) {
+  // Measured before the parser builds anything. Not with the parser's callback: that parser looks
+  // through all of an array's elements each time one of its objects ends, so a wide array took
+  // quadratic time (a room of 100,000 objects, 11 s to read).
+  if (nestsDeeperThan(text, limits.maxDepth))
     throw JsonReadError("nested deeper than " + std::to_string(limits.maxDepth) + " levels");
+  try {
+    return nlohmann::json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& e) {  // syntax, numbers out of range
     throw JsonReadError(std::string("not valid JSON: ") + e.what());
   }

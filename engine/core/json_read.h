@@ -25,6 +25,10 @@ struct JsonReadError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Whether arrays and objects in `text` nest more than `maxDepth` inside each other (strings are
+// read past, so a bracket in one does not count). For any text a JSON parser accepts this is the
+// document's nesting; it takes linear time and no stack.
+bool nestsDeeperThan(std::string_view text, int maxDepth);
 // The document in `text`; throws JsonReadError ("not valid JSON: ..." or "nested deeper than ...").
 nlohmann::json parseJsonText(std::string_view text, const JsonLimits& limits = {});
 // The document in `file`; throws JsonReadError ("cannot be read", "larger than ...", or as above).
