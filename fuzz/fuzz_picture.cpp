@@ -1,8 +1,10 @@
-// Pictures: the bytes as an SVG, a PNG and a JPEG sprite and as a downloaded picture, each
-// measured and rasterised by a software renderer.
+// Pictures: the bytes as an SVG, a PNG and a JPEG sprite and as a picture file named by its path,
+// each measured and rasterised by a software renderer; and as a downloaded picture, checked and,
+// when whole, kept as a JPEG as the feeds keep their icons.
 #include <SDL2/SDL.h>
 
 #include "engine/core/log.h"
+#include "engine/render/image_file.h"
 #include "engine/render/sprite_cache.h"
 #include "fuzz_support.h"
 
@@ -13,6 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto dir = fuzz::scratch() / "sprites";
   const auto bytes = fuzz::text(data, size);
   engine::svgDeclaredSize(bytes);
+  if (engine::checkImage(bytes).error.empty()) {
+    std::string why;
+    engine::writeAsJpeg(bytes, fuzz::scratch() / "kept.jpg", why);
+  }
   for (const char* name : {"p.svg", "p.png", "p.jpg"}) fuzz::writeFile(dir / name, bytes);
   engine::Log log;
   engine::SpriteCache cache(log, dir);
