@@ -426,10 +426,13 @@ def body_svg(p, sitting):
         sitting_legs(s, p, k)
         torso(s, p, k, k.hip_y + 10 if not p.dress else k.hip_y + 4)
         if p.dress:
-            # the skirt over the lap
+            # the skirt over the lap, its hem above the knees: with the knees hidden under it a
+            # seated figure in a dress read as one standing on straight legs
             s.path(f"M{s.X(-k.torso_half + 4)} {s.Y(k.hip_y + 16)} L{s.X(-k.torso_half - 8)} "
-                   f"{s.Y(k.hip_y - 6)} H{s.X(k.torso_half + 8)} L{s.X(k.torso_half - 4)} "
+                   f"{s.Y(k.hip_y + 4)} H{s.X(k.torso_half + 8)} L{s.X(k.torso_half - 4)} "
                    f"{s.Y(k.hip_y + 16)} Z", p.top)
+            for sx in (-1, 1):
+                s.ellipse(sx * (k.leg_x + 1), k.hip_y + 1, k.leg_w / 2 + 3, 8, p.skin)
     else:
         standing_legs(s, p, k)
         torso(s, p, k, k.hip_y - 22 if p.dress else (k.hip_y + 14 if p.kind != "baby"

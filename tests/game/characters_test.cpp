@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/graphics.h"
+#include "engine/render/render_system.h"
 #include "engine/store/store.h"
 #include "engine/ui/ui.h"
 #include "game/characters/DragAndDropOberin.h"
@@ -166,6 +168,31 @@ INSTANTIATE_TEST_SUITE_P(Characters, ChairSeat,
                          ::testing::Values(SeatCase{"Man1", 0.5f}, SeatCase{"BabyBoy2", 0.5f},
                                            SeatCase{"Man2", 0.7f}, SeatCase{"Girl2", 0.7f}),
                          [](const auto& p) { return std::string(p.param.person); });
+
+// Seated, everyone shows knees: the legs' own colour reaches up to the lap, as trousers do. A
+// skirt drawn down over the knees made a seated girl or woman look as if she stood on straight
+// legs.
+TEST_F(Characters, EverySeatedPersonShowsKneesAboveTheShins) {
+  auto* drawing = w().system<RenderSystem>();
+  drawing->open(1920, 1080, false);
+  for (const char* name :
+       {"BabyBoy1", "BabyGirl1", "BabyBoy2", "BabyGirl2", "BabyBoy3", "Boy1", "Girl1", "Boy2",
+        "Girl2", "Man1", "Women1", "Man2", "Women2", "Man3", "Women3"}) {
+    auto& sitter = person(name, {0, 0});
+    showFigure(sitter, true);
+    drawing->drawNow();
+    // The knee is 19 canvas units above the leg plaster's spot, the shin 11 below the knee.
+    const Vec2 plaster = sitter.findChild("Sit/PlasterLeg")->position().xy();
+    const Color shinColour = drawing->pixelAt(screen(plaster + Vec2{0.0f, 8.0f / kPx}));
+    const Color kneeColour = drawing->pixelAt(screen(plaster + Vec2{0.0f, 19.0f / kPx}));
+    const float d =
+        std::max({std::fabs(shinColour.r - kneeColour.r), std::fabs(shinColour.g - kneeColour.g),
+                  std::fabs(shinColour.b - kneeColour.b)});
+    EXPECT_LT(d, 0.04f) << name << ": the knee is not the colour of the shin below it";
+    w().destroy(sitter);
+    w().stepFrames(1);
+  }
+}
 
 TEST_F(Characters, APersonCarriedOverAChairIsNotTakenUntilLetGo) {
   auto& chair = item("Chair1", {-2, -1}, {1.3f, 1.7f}, "Chair", false);
