@@ -38,6 +38,19 @@ void setLocalZ(SceneObject& o, float z) {
   o.transform.localPosition.z = z;
 }
 
+// The room-change arrows and their room pictures stand in a band this wide (reference pixels) at
+// each side of the picture (shell/ring_arrows.json). Whatever came to rest there was hidden
+// behind an arrow, and a press on it pressed the arrow too.
+constexpr float kArrowBand = 200.0f;
+
+// The nearest world x to `x` at which something `halfWidth` canvas units wide stays clear of both
+// bands.
+float clearOfArrows(const engine::Camera& cam, float x, float halfWidth) {
+  const float left = cam.screenToWorld({kArrowBand + halfWidth, 0.0f}).x;
+  const float right = cam.screenToWorld({engine::kReferenceWidth - kArrowBand - halfWidth, 0.0f}).x;
+  return left < right ? std::clamp(x, left, right) : 0.5f * (left + right);
+}
+
 void disableAnimation(const SceneObject& o) {
   if (auto* anim = o.getComponent<engine::Animation>()) anim->setEnabled(false);
 }
@@ -111,7 +124,6 @@ void DragAndDropOberin::keepPeopleApart() {
   // Side by side people may overlap by this much of their widths; closer, the later one moves.
   constexpr float kOverlap = 0.4f;
   constexpr float kStepSpeed = 3.0f;  // world units a second: a quick side step
-  constexpr float kInset = 120.0f;    // reference pixels kept clear of the picture's edges
   const float step = kStepSpeed * engine::Time::fixedDeltaTime;
   const SceneObject* carried = draggingItem ? draggedObject.get() : nullptr;
   const auto& children = ItemParent->children();
@@ -134,10 +146,9 @@ void DragAndDropOberin::keepPeopleApart() {
       // Away from the other; from the very same spot, towards the middle of the picture.
       const float middle = cam->screenToWorld({engine::kReferenceWidth / 2.0f, 0.0f}).x;
       float direction = dx != 0.0f ? (dx > 0.0f ? 1.0f : -1.0f) : (at.x < middle ? 1.0f : -1.0f);
-      const float left = cam->screenToWorld({kInset, 0.0f}).x;
-      const float right = cam->screenToWorld({engine::kReferenceWidth - kInset, 0.0f}).x;
       const float next = at.x + direction * step;
-      if (next < left || next > right) direction = -direction;  // no room there: the other way
+      // No room there before the arrows: the other way.
+      if (next != clearOfArrows(*cam, next, 0.5f * mover.rect.size.x)) direction = -direction;
       mover.setPosition({at.x + direction * step, at.y, at.z});
       break;
     }
@@ -150,7 +161,6 @@ void DragAndDropOberin::bringBackFallen() {
   // Out of the picture by more than this (reference pixels): fallen past the floor's end, pushed
   // through it when dropped deep inside, or flung off the side.
   constexpr float kMargin = 200.0f;
-  constexpr float kInset = 160.0f;  // where it comes back in: well over the floor
   for (const auto& child : ItemParent->children()) {
     SceneObject& o = *child;
     auto* body = o.getComponent<Rigidbody2D>();
@@ -163,9 +173,8 @@ void DragAndDropOberin::bringBackFallen() {
       continue;
     // It drops back in from the top of the picture, above where it left, and lands on the floor
     // like anything let go: nothing a child played with is ever gone.
-    const float x = std::clamp(s.x, kInset, engine::kReferenceWidth - kInset);
-    const Vec3 back = cam->screenToWorld({x, 0.0f});
-    o.setPosition({back.x, back.y, o.position().z});
+    const Vec3 back = cam->screenToWorld({s.x, 0.0f});
+    o.setPosition({clearOfArrows(*cam, back.x, 0.5f * o.rect.size.x), back.y, o.position().z});
     body->setVelocity({0.0f, 0.0f});
     body->setAngularVelocity(0.0f);
     world().log().info("brought back " + o.path() + ", which had left the picture");
@@ -279,6 +288,11 @@ void DragAndDropOberin::DropItem() {
       sound->playClick();
     }
     setTrigger(*o, false);
+    if (const engine::Camera* cam = world().mainCamera()) {
+      const Vec3 at = o->position();
+      const float x = clearOfArrows(*cam, at.x, 0.5f * o->rect.size.x);
+      if (x != at.x) o->setPosition({x, at.y, at.z});
+    }
 
     if (o->tag == "Coin") {
       if (auto* reception = world().findObjectOfType<ReceptionScene>())

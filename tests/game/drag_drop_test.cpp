@@ -364,6 +364,29 @@ TEST_F(DragDrop, TheBrushGoesBackToItsPlaceAtRest) {
   expectNear(brush.transform.localPosition, {-746, -161, 0}, "it stays");
 }
 
+// Let go over a room-change arrow (bands 200 reference pixels wide at the sides) or off the
+// picture, a thing or a person comes to rest beside the arrow instead of behind it.
+TEST_F(DragDrop, NothingLetGoStaysBehindTheRoomChangeArrows) {
+  struct Case {
+    float releaseX;  // reference pixels
+    float restX;     // where its middle rests: the band plus half its width (40), or untouched
+  };
+  for (const Case& c : {Case{1850, 1680}, Case{1700, 1680}, Case{1990, 1680}, Case{60, 240},
+                        Case{-30, 240}, Case{1000, 1000}}) {
+    auto& box = item("Box", {0, 0}, {80.0f / kPx, 0.2f});
+    box.getComponent<Rigidbody2D>()->gravityScale = 1.0f;
+    press({0, 0});
+    w().input().move({c.releaseX, 300.0f});
+    w().stepFrames(2);
+    release();
+    EXPECT_NEAR(screen(box.position().xy()).x, c.restX, 0.5f) << "let go at " << c.releaseX;
+    w().stepFrames(30);
+    EXPECT_NEAR(screen(box.position().xy()).x, c.restX, 0.5f) << "resting, from " << c.releaseX;
+    w().destroy(box);
+    w().stepFrames(1);
+  }
+}
+
 TEST_F(DragDrop, ADroppedObjectLiesAtDepthOneAndIsSolid) {
   auto& apple = item("Apple", {1, 0});
   press({1, 0});
