@@ -127,31 +127,38 @@ void DragAndDropOberin::keepPeopleApart() {
   const float step = kStepSpeed * engine::Time::fixedDeltaTime;
   const SceneObject* carried = draggingItem ? draggedObject.get() : nullptr;
   const auto& children = ItemParent->children();
+  // People let go earlier and since parked elsewhere (the X-ray point, the treadmill, a chair
+  // that carries them) are in the way too: one let go over them stood in front and hid them.
+  std::erase_if(letGoPeople_, [](const engine::Ref<SceneObject>& p) { return !p; });
   // Later siblings were let go later (a pick makes its object the last child): they step aside.
-  for (std::size_t j = 1; j < children.size(); ++j) {
+  for (std::size_t j = 0; j < children.size(); ++j) {
     SceneObject& mover = *children[j];
     const CharacterScript* moverScript = personInRoom(mover, carried);
     if (!moverScript || !canStepAside(mover, *moverScript)) continue;
     const Vec3 at = mover.position();
-    for (std::size_t i = 0; i < j; ++i) {
-      const SceneObject& other = *children[i];
-      if (!personInRoom(other, carried)) continue;
+    const auto inTheWay = [&](const SceneObject& other) {
+      if (!personInRoom(other, carried)) return false;
       const Vec3 there = other.position();
       const float apart = (1.0f - kOverlap) * 0.5f * (mover.rect.size.x + other.rect.size.x) /
                           engine::kCanvasUnitsPerWorldUnit;
       const float tall =
           0.5f * (mover.rect.size.y + other.rect.size.y) / engine::kCanvasUnitsPerWorldUnit;
-      const float dx = at.x - there.x;
-      if (std::abs(dx) >= apart || std::abs(at.y - there.y) >= tall) continue;
-      // Away from the other; from the very same spot, towards the middle of the picture.
-      const float middle = cam->screenToWorld({engine::kReferenceWidth / 2.0f, 0.0f}).x;
-      float direction = dx != 0.0f ? (dx > 0.0f ? 1.0f : -1.0f) : (at.x < middle ? 1.0f : -1.0f);
-      const float next = at.x + direction * step;
-      // No room there before the arrows: the other way.
-      if (next != clearOfArrows(*cam, next, 0.5f * mover.rect.size.x)) direction = -direction;
-      mover.setPosition({at.x + direction * step, at.y, at.z});
-      break;
-    }
+      return std::abs(at.x - there.x) < apart && std::abs(at.y - there.y) < tall;
+    };
+    const SceneObject* other = nullptr;
+    for (std::size_t i = 0; i < j && !other; ++i)
+      if (inTheWay(*children[i])) other = children[i].get();
+    for (const auto& parked : letGoPeople_)
+      if (!other && parked->parent() != ItemParent.get() && inTheWay(*parked)) other = parked.get();
+    if (!other) continue;
+    // Away from the other; from the very same spot, towards the middle of the picture.
+    const float dx = at.x - other->position().x;
+    const float middle = cam->screenToWorld({engine::kReferenceWidth / 2.0f, 0.0f}).x;
+    float direction = dx != 0.0f ? (dx > 0.0f ? 1.0f : -1.0f) : (at.x < middle ? 1.0f : -1.0f);
+    const float next = at.x + direction * step;
+    // No room there before the arrows: the other way.
+    if (next != clearOfArrows(*cam, next, 0.5f * mover.rect.size.x)) direction = -direction;
+    mover.setPosition({at.x + direction * step, at.y, at.z});
   }
 }
 
@@ -262,6 +269,11 @@ void DragAndDropOberin::pick(Vec2 p) {
 
   draggingItem = true;
   draggedObject = o.shared_from_this();
+  // Remembered so that those let go later step aside even once this one is parked elsewhere.
+  if (o.getComponent<CharacterScript>() &&
+      std::none_of(letGoPeople_.begin(), letGoPeople_.end(),
+                   [&](const engine::Ref<SceneObject>& known) { return known.get() == &o; }))
+    letGoPeople_.push_back(o.shared_from_this());
   touchOffset = o.position().xy() - p;
   // A new pick starts afresh: a character taken from the finger earlier is no longer carried.
   _tempPlayer = nullptr;

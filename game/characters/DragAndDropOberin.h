@@ -58,6 +58,7 @@ class DragAndDropOberin : public engine::Component {
   // already stands or sits steps aside, a little each tick, until both can be seen.
   void keepPeopleApart();
   mutable bool warnedNoCamera_ = false;
+  std::vector<engine::Ref<engine::SceneObject>> letGoPeople_;  // people the finger has picked here
 };
 
 }  // namespace game

@@ -713,6 +713,34 @@ TEST_F(HeartRoom, TheXRayPointParksEachKindAtItsPoseAndShowsASkeleton) {
   }
 }
 
+// One let go over the person parked on the X-ray point (or the runner on the treadmill) stood in
+// front and hid them; now they step aside, as from anyone standing.
+TEST_F(HeartRoom, PeopleLetGoOverAParkedPersonStepAsideFromThem) {
+  auto& floor = item("Floor", {0, -2.6f}, {20, 1}, "surface", false);
+  floor.getComponent<BoxCollider2D>()->isTrigger = false;
+  auto& patient = person("Man1", {0, 2});
+  carry(patient, {-4, -1});
+  ASSERT_EQ(patient.parent(), w().find("XRay_PlayerPoint"));
+  auto& runner = person("Girl1", {0, 2});
+  carry(runner, {4, -1}, 1);
+  ASSERT_NE(w().find("RunningMachineCollider1"), nullptr);
+
+  struct Case {
+    const char* name;
+    SceneObject* parked;
+  };
+  for (const Case& c : {Case{"Women2", &patient}, Case{"Man3", &runner}}) {
+    const char* name = c.name;
+    SceneObject* parked = c.parked;
+    auto& visitor = person(name, {0, 2});
+    visitor.getComponent<Rigidbody2D>()->gravityScale = 1.0f;
+    carry(visitor, parked->position().xy(), 120);
+    EXPECT_GT(std::abs(visitor.position().x - parked->position().x), 0.5f)
+        << name << " stepped out from in front of " << parked->name;
+    EXPECT_TRUE(parked->parent() != items) << parked->name << " is still parked";
+  }
+}
+
 TEST_F(HeartRoom, TheTreadmillTakesAPersonAndIsMarkedTaken) {
   auto& girl = person("Girl1", {0, 2});
   carry(girl, {4, -1}, 1);
