@@ -125,6 +125,10 @@ void ReceptionFrame(benchmark::State& state) {
   }
   times.report(state, "Reception/" + std::to_string(state.range(0)));
   state.counters["items"] = static_cast<double>(state.range(0));
+  // Bodies asleep at the end: a heap that stays awake costs Box2D's solving on every tick.
+  const Json physics = room.world().dump()["physics"];
+  state.counters["bodies"] = physics["bodies"].get<double>();
+  state.counters["asleep"] = physics["asleep"].get<double>();
 }
 BENCHMARK(ReceptionFrame)
     ->Name("Reception")
@@ -178,8 +182,7 @@ class Bare {
     surface_.reset(
         SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888));
     renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
-    // As the game's physics: no body sleeps, every contact is fresh on every tick.
-    b2_.SetAllowSleeping(false);
+    // As the game's physics: bodies at rest sleep (Box2D's default).
     Reception room(extra);
     if (!room.ready()) return;
     World& w = room.world();

@@ -17,6 +17,9 @@ Vec2 PhysicsSystem::gravity() const {
 
 void PhysicsSystem::setGravity(Vec2 g) {
   impl_->b2.SetGravity(toB2(bounded(g, kMaxSpeed)));
+  // Bodies asleep under the old gravity would float under the new one.
+  for (b2Body* b = impl_->b2.GetBodyList(); b; b = b->GetNext())
+    if (b->GetType() != b2_staticBody) b->SetAwake(true);
 }
 
 void PhysicsSystem::sync() {
@@ -38,7 +41,11 @@ void PhysicsSystem::dump(Json& out) const {
     auto b = c.b.object.lock();
     if (a && b) contacts.push_back(Json::array({a->path(), b->path()}));
   }
+  int asleep = 0;
+  for (const b2Body* b = impl_->b2.GetBodyList(); b; b = b->GetNext())
+    asleep += b->GetType() != b2_staticBody && !b->IsAwake();
   out["physics"] = {{"bodies", impl_->b2.GetBodyCount()},
+                    {"asleep", asleep},
                     {"colliders", impl_->colliders.size()},
                     {"treeWalks", impl_->treeWalks},
                     {"contacts", std::move(contacts)}};

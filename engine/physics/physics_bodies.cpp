@@ -110,27 +110,30 @@ auto PhysicsSystem::Impl::ensureBody(Component& owner, SceneObject& anchor, Rigi
   BodyRec& b = *found;
   b.seen = pass;
   if (rb) {
+    // Any change wakes the body: a sleeping one would not feel gravity given back on a drop.
     if (b.type != type) {
       b.type = type;
       b.body->SetType(toB2(type));
-      b.massDirty = true;
+      b.massDirty = b.moved = true;
     }
     if (b.gravityScale != rb->gravityScale) {
       b.gravityScale = rb->gravityScale;
       b.body->SetGravityScale(bounded(rb->gravityScale, kMaxFactor));
+      b.moved = true;
     }
     if (b.freezeRotation != rb->freezeRotation) {
       b.freezeRotation = rb->freezeRotation;
       b.body->SetFixedRotation(rb->freezeRotation);
-      b.massDirty = true;
+      b.massDirty = b.moved = true;
     }
     if (b.mass != rb->mass) {
       b.mass = rb->mass;
-      b.massDirty = true;
+      b.massDirty = b.moved = true;
     }
     if (b.collideWithBodies != rb->collideWithBodies) {
       b.collideWithBodies = rb->collideWithBodies;
       for (b2Fixture* f = b.body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+      b.moved = true;
     }
   }
   if (poseMoved(b, pos, angle)) {
@@ -138,6 +141,7 @@ auto PhysicsSystem::Impl::ensureBody(Component& owner, SceneObject& anchor, Rigi
     b.body->SetTransform(toB2(pos), angle * kDegToRad);
     b.pose = pos;
     b.angle = angle;
+    b.moved = true;
   }
   return b;
 }
@@ -202,7 +206,7 @@ void PhysicsSystem::Impl::ensureCollider(BoxCollider2D& box, BodyRec& body) {
     body.body->DestroyFixture(rec->fixture);
     rec->fixture = nullptr;
   }
-  body.massDirty = true;
+  body.massDirty = body.moved = true;
   if (!valid) return;
   b2PolygonShape shape;
   shape.Set(verts.data(), 4);
@@ -304,23 +308,49 @@ void PhysicsSystem::Impl::dropUnseen() {
   for (auto id : gone) removeCollider(id);
   gone.clear();
   for (const auto& [id, b] : bodies) {
-    if (b->seen != pass)
+    if (b->seen != pass) {
       gone.push_back(id);
-    else if (b->massDirty)
-      applyMass(*b);
+      continue;
+    }
+    if (b->massDirty) applyMass(*b);
+    if (b->moved) {
+      b->moved = false;
+      wakeAround(*b->body);
+    }
   }
   for (auto id : gone) removeBody(id);
+}
+
+void PhysicsSystem::Impl::wakeAround(b2Body& body) {
+  struct Waker : b2QueryCallback {
+    static void wake(b2Body& b) {
+      if (b.GetType() != b2_staticBody) b.SetAwake(true);
+    }
+    bool ReportFixture(b2Fixture* f) override {
+      wake(*f->GetBody());
+      return true;
+    }
+  } waker;
+  Waker::wake(body);
+  // An awake body that moves keeps its own contacts fresh; a static one does not.
+  if (body.GetType() != b2_staticBody) return;
+  // What it touched where it was (the contacts that may end), and what it overlaps where it is
+  // now (those that may begin; Box2D makes their contacts on the next step).
+  for (b2ContactEdge* e = body.GetContactList(); e; e = e->next) Waker::wake(*e->other);
+  for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext())
+    b2.QueryAABB(&waker, f->GetAABB(0));
 }
 
 // Bodies that physics moved carry their objects along (local z kept).
 void PhysicsSystem::Impl::writeBack() {
   for (auto& [id, b] : bodies) {
     if (!b->hasRigidbody || b->body->GetType() == b2_staticBody) continue;
-    auto anchor = b->anchor.lock();
-    if (!anchor || anchor->isDestroyed()) continue;
+    // Bodies at rest (asleep or not) are passed over before their objects are looked up.
     const Vec2 p = fromB2(b->body->GetPosition());
     const float angle = b->freezeRotation ? b->angle : b->body->GetAngle() * kRadToDeg;
     if (!poseMoved(*b, p, angle)) continue;
+    auto anchor = b->anchor.lock();
+    if (!anchor || anchor->isDestroyed()) continue;
     anchor->setPosition({p.x, p.y, anchor->position().z});
     if (!b->freezeRotation) {
       Vec3 e = anchor->eulerAngles();

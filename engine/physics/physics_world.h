@@ -137,6 +137,9 @@ struct PhysicsSystem::Impl {
     bool collideWithBodies = true;
     bool massDirty = true;
     std::uint64_t seen = 0;
+    // Made, moved, reshaped or changed by the scene since the last step: before the next one it
+    // wakes, with whatever it touches or overlaps (see wakeAround).
+    bool moved = true;
   };
 
   struct ColliderRec {
@@ -200,9 +203,9 @@ struct PhysicsSystem::Impl {
     listener.impl = this;
     b2.SetContactFilter(&filter);
     b2.SetContactListener(&listener);
-    // Sleeping bodies skip contact updates; a scene whose colliders appear and move under
-    // scripts' hands needs every contact fresh on every tick.
-    b2.SetAllowSleeping(false);
+    // Bodies at rest sleep (Box2D skips their contacts and their solving); whatever the scene
+    // changes about a body wakes it and what it touches before the next step (wakeMoved).
+    b2.SetAllowSleeping(true);
   }
 
   World& world;
@@ -290,6 +293,11 @@ struct PhysicsSystem::Impl {
   // A body (box null), or a box with the nearest body above it (rb, or null when none).
   void visit(Rigidbody2D* rb, BoxCollider2D* box);
   void dropUnseen();
+  // Box2D updates no contact between two bodies that are asleep or static, so a body that the
+  // scene moved, reshaped or changed wakes; when it is static, every body it touched or overlaps
+  // now wakes instead: their contacts begin and end on the next step, and what rested on it falls.
+  void wakeAround(b2Body& body);
+  void wakeMoved();
 
   // Bodies that physics moved carry their objects along (local z kept).
   void writeBack();

@@ -636,6 +636,130 @@ TEST(PhysicsBodies, UiBoxTakesTheRectTimesTheCanvasScale) {
   EXPECT_EQ(copy.getComponent<Rigidbody2D>()->bodyType, BodyType::Kinematic);
 }
 
+// ---- Sleeping --------------------------------------------------------------------------------
+
+// Bodies at rest sleep; whatever the scene does to one, or to what it lies on or in, wakes it, so
+// its contacts still begin and end and it never hangs in the air.
+struct SleepCase {
+  const char* name;
+  std::function<void(Scene&)> build;  // adds to a box "Box" resting on "Floor", "Zone" far off
+  std::function<void(Scene&)> act;    // once every body sleeps
+  int ticks;                          // after the act
+  Events box;                         // what "Box" hears after the act, stays left out
+  std::function<void(Scene&)> check;
+};
+
+TEST(PhysicsSleeping, WhatTheSceneMovesOrChangesWakesAndKeepsItsContactsFresh) {
+  const auto none = [](Scene&) {};
+  const std::vector<SleepCase> cases = {
+      {"lifted by a script into a trigger zone",
+       none,
+       [](Scene& s) {
+         s.obj("Box").transform.localPosition = {20, 0, 0};
+       },
+       3,
+       {"Box:CollisionExit(Floor)", "Box:TriggerEnter(Zone)"},
+       {}},
+      {"a trigger zone moved onto it, then away",
+       none,
+       [](Scene& s) {
+         s.obj("Zone").transform.localPosition = {0, 1, 0};
+         s.tick(3);
+         s.obj("Zone").transform.localPosition = {20, 0, 0};
+       },
+       3,
+       {"Box:TriggerEnter(Zone)", "Box:TriggerExit(Zone)"},
+       {}},
+      {"the floor taken away from under it",
+       none,
+       [](Scene& s) {
+         s.obj("Floor").transform.localPosition = {0, -20, 0};
+       },
+       20,
+       {"Box:CollisionExit(Floor)"},
+       [](Scene& s) { EXPECT_LT(s.obj("Box").position().y, 0.9f) << "it falls"; }},
+      {"held weightless in the air, then let go with gravity back",
+       [](Scene& s) {
+         s.obj("Box").transform.localPosition = {0, 3, 0};
+         s.obj("Box").getComponent<Rigidbody2D>()->gravityScale = 0.0f;
+       },
+       [](Scene& s) { s.obj("Box").getComponent<Rigidbody2D>()->gravityScale = 1.0f; },
+       60,
+       {"Box:CollisionEnter(Floor)"},
+       [](Scene& s) { EXPECT_NEAR(s.obj("Box").position().y, 1.0f, 0.02f); }},
+      {"a trigger on a child of the body moved by a script",
+       [](Scene& s) {
+         s.box("Hand", {0, 0}, {0.5f, 0.5f}, true, &s.obj("Box"));
+       },
+       [](Scene& s) {
+         s.obj("Box/Hand").transform.localPosition = {20, -1, 0};
+       },
+       3,
+       {"Box:TriggerEnter(Zone)"},
+       {}},
+      {"a zone grown until it reaches it",
+       none,
+       [](Scene& s) {
+         s.obj("Zone").transform.localScale = {30, 30, 1};
+       },
+       3,
+       {"Box:TriggerEnter(Zone)"},
+       {}},
+      {"a zone switched on where it lies",
+       [](Scene& s) {
+         s.obj("Zone").transform.localPosition = {0, 1, 0};
+         s.collider("Zone").setEnabled(false);
+       },
+       [](Scene& s) { s.collider("Zone").setEnabled(true); },
+       3,
+       {"Box:TriggerEnter(Zone)"},
+       {}},
+      {"gravity turned upside down",
+       none,
+       [](Scene& s) {
+         s.physics().setGravity({0, 9.81f});
+       },
+       30,
+       {"Box:CollisionExit(Floor)"},
+       [](Scene& s) { EXPECT_GT(s.obj("Box").position().y, 1.5f) << "it rises"; }},
+      {"picked from under another box: the one on top falls to the floor",
+       [](Scene& s) {
+         Scene::body(s.box("Top", {0, 2}, {1, 1}));
+       },
+       [](Scene& s) {
+         s.obj("Box").transform.localPosition = {20, 0, 0};
+       },
+       60,
+       {"Box:CollisionExit(Floor)", "Box:CollisionExit(Top)", "Box:TriggerEnter(Zone)",
+        "Box:TriggerExit(Zone)"},
+       [](Scene& s) {
+         EXPECT_NEAR(s.obj("Top").position().y, 1.0f, 0.02f);
+         EXPECT_EQ(s.count("Top:CollisionEnter(Floor)"), 1);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.box("Floor", {0, 0}, {10, 1});
+    s.box("Zone", {20, 0}, {2, 2}, true);
+    Scene::body(s.box("Box", {0, 1}, {1, 1}));
+    c.build(s);
+    s.tick(60);
+    ASSERT_EQ(s.world.dump()["physics"]["asleep"].get<std::size_t>(),
+              s.world.findObjectsOfType<Rigidbody2D>().size())
+        << "every body at rest sleeps";
+    const std::size_t before = s.log.size();
+    c.act(s);
+    s.tick(c.ticks);
+    Events heard;
+    for (std::size_t i = before; i < s.log.size(); ++i)
+      if (s.log[i].rfind("Box:", 0) == 0 && s.log[i].find("Stay") == std::string::npos)
+        heard.push_back(s.log[i]);
+    EXPECT_EQ(heard, c.box);
+    if (c.check) c.check(s);
+  }
+}
+
 // ---- Queries -----------------------------------------------------------------------------------
 
 class PhysicsQueries : public ::testing::Test {
