@@ -149,29 +149,22 @@ void FirstFrame(benchmark::State& state, const char* room) {
   state.SetLabel(warm ? "warm picture cache" : "cold");
   std::filesystem::remove_all(dir, ec);
 }
-// One run per repetition; the machine is shared, so the minimum is the figure to read.
-BENCHMARK_CAPTURE(FirstFrame, Splash, "0-Splash")
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(12)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) {
-      return *std::min_element(v.begin(), v.end());
-    });
-BENCHMARK_CAPTURE(FirstFrame, Reception, "2-Reception")
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(12)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) {
-      return *std::min_element(v.begin(), v.end());
-    });
+// One run per repetition, cold and warm; the machine is shared, so the minimum is the figure to
+// read.
+void firstFrameRuns(benchmark::internal::Benchmark* b) {
+  b->Arg(0)
+      ->Arg(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1)
+      ->Repetitions(12)
+      ->ReportAggregatesOnly(true)
+      ->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+      });
+}
+BENCHMARK_CAPTURE(FirstFrame, Splash, "0-Splash")->Apply(firstFrameRuns);
+BENCHMARK_CAPTURE(FirstFrame, Reception, "2-Reception")->Apply(firstFrameRuns);
 
 void BM_WorldStart(benchmark::State& state) {
   for (auto _ : state) {
