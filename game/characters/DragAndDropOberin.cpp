@@ -83,8 +83,14 @@ void DragAndDropOberin::awake() {
   _instance = ref<DragAndDropOberin>();
 }
 
+void DragAndDropOberin::setPicking(bool on) {
+  // Let go at once: kept on the finger, it would stay a trigger and fall through the floor.
+  if (!on && draggingItem) DropItem();
+  picking_ = on;
+}
+
 void DragAndDropOberin::update() {
-  if (HasInput()) {
+  if (picking_ && HasInput()) {
     DragOrPickUp();
     return;
   }

@@ -42,6 +42,11 @@ class DragAndDropOberin : public engine::Component {
   engine::Vec2 CurrentTouchPosition() const;
   void DragOrPickUp();
   void DropItem();
+  // Off while something covers the room (the hospital map): a press picks nothing, and what the
+  // finger carried is let go as if released. What the physics tick looks after (bringing back
+  // what left the picture, keeping people apart) goes on meanwhile.
+  void setPicking(bool on);
+  bool picking() const { return picking_; }
 
   void awake() override;
   void update() override;
@@ -57,6 +62,7 @@ class DragAndDropOberin : public engine::Component {
   // People pass through each other (so that nobody stands on a head): one let go where another
   // already stands or sits steps aside, a little each tick, until both can be seen.
   void keepPeopleApart();
+  bool picking_ = true;
   mutable bool warnedNoCamera_ = false;
   std::vector<engine::Ref<engine::SceneObject>> letGoPeople_;  // people the finger has picked here
 };

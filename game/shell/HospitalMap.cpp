@@ -15,8 +15,9 @@ namespace {
 constexpr const char* kModalTag = "ModalPanel";
 
 void setPicking(bool on) {
-  // While the map covers the room, a press on it must not also pick up what lies below.
-  if (auto* controller = DragAndDropOberin::Instance()) controller->setEnabled(on);
+  // While the map covers the room, a press on it must not also pick up what lies below; the
+  // room's own care for what lies there goes on.
+  if (auto* controller = DragAndDropOberin::Instance()) controller->setPicking(on);
 }
 }  // namespace
 

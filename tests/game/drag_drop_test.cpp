@@ -439,6 +439,42 @@ TEST_F(DragDrop, ThePhysicsTickMakesAReleasedObjectSolid) {
   EXPECT_EQ(held(), &apple);
 }
 
+// ---- Covered by the map -------------------------------------------------------------------------
+
+TEST_F(DragDrop, WhileTheMapCoversTheRoomNothingIsPickedAndWhatWasCarriedIsLetGo) {
+  auto& apple = item("Apple", {1, 0});
+  auto& pear = item("Pear", {-1, 0});
+  press({1, 0});
+  ASSERT_EQ(held(), &apple);
+  drag->setPicking(false);  // the press that picked it ends on the map button
+  EXPECT_FALSE(drag->draggingItem);
+  EXPECT_FALSE(trigger(apple)) << "let go solid, not left to fall through the floor";
+  release();
+  press({-1, 0});
+  w().stepFrames(3);
+  EXPECT_EQ(held(), nullptr) << "a press on the map picks nothing below it";
+  release();
+  drag->setPicking(true);
+  press({-1, 0});
+  EXPECT_EQ(held(), &pear);
+}
+
+TEST_F(DragDrop, WhatLeftThePictureComesBackWhileTheMapIsOpenToo) {
+  for (const bool picking : {true, false}) {
+    auto& apple = item("Apple", {1, 0});
+    apple.setParent(items, true);
+    drag->setPicking(picking);
+    apple.setPosition({1.0f, -20.0f, 1.0f});  // far below the floor
+    w().step(Time::fixedDeltaTime);
+    const Vec2 s = screen(apple.position().xy());
+    EXPECT_NEAR(s.x, screen({1.0f, 0.0f}).x, 1.0f) << "picking " << picking;
+    EXPECT_NEAR(s.y, 0.0f, 1.0f) << "picking " << picking << ": dropped in from the top";
+    w().destroy(apple);
+    w().stepFrames(1);
+  }
+  EXPECT_EQ(w().log().count("which had left the picture"), 2u);
+}
+
 // ---- Taken from the finger ----------------------------------------------------------------------
 
 TEST_F(DragDrop, AnObjectTakenFromTheFingerLetsTheNextOneBePicked) {

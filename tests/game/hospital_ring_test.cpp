@@ -196,12 +196,12 @@ TEST_F(HospitalWay, MapShowsOnePictureButtonPerRoomAndMarksWhereTheChildIs) {
   EXPECT_TRUE(here->findChild("Here")->activeSelf());
   EXPECT_FALSE(demo->findChild("Here")->activeSelf());
   EXPECT_EQ(demo->findChild("Picture")->getComponent<Image>()->sprite.source, "svg:map/garden.svg");
-  EXPECT_FALSE(game::DragAndDropOberin::Instance()->enabled()) << "the map is in front of play";
+  EXPECT_FALSE(game::DragAndDropOberin::Instance()->picking()) << "the map is in front of play";
   EXPECT_FALSE(mapButton->activeSelf()) << "steps aside while a panel is open";
 
   // Opening it again builds the buttons afresh, never twice over.
   map->CloseMap();
-  EXPECT_TRUE(game::DragAndDropOberin::Instance()->enabled());
+  EXPECT_TRUE(game::DragAndDropOberin::Instance()->picking());
   map->OpenMap();
   world->step(kFrame);
   EXPECT_EQ(map->buttonParent->childCount(), 3u) << "the template and two rooms";
