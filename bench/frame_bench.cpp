@@ -47,6 +47,12 @@ class FrameTimes {
   void add(Clock::duration d) {
     ms_.push_back(std::chrono::duration<double, std::milli>(d).count());
   }
+  // The frame's phases as the world timed them: what the items cost apart from their drawing.
+  void add(const FrameTimings& t) {
+    physics_.push_back(t.fixedTicks);
+    logic_.push_back(t.input + t.updates + t.sequences + t.tweens + t.loads);
+    draw_.push_back(t.draw);
+  }
   void report(benchmark::State& state, const std::string& name) {
     if (ms_.empty()) return;
     std::sort(ms_.begin(), ms_.end());
@@ -55,33 +61,40 @@ class FrameTimes {
     state.counters["median_ms"] = median;
     state.counters["p99_ms"] = p99;
     gMedians[name] = median;
+    if (!physics_.empty()) {
+      state.counters["physics_ms"] = medianOf(physics_);
+      state.counters["logic_ms"] = medianOf(logic_);
+      state.counters["draw_ms"] = medianOf(draw_);
+    }
   }
 
  private:
-  std::vector<double> ms_;
+  static double medianOf(std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  }
+  std::vector<double> ms_, physics_, logic_, draw_;
 };
 
 // The reception as the game plays it, drawn every frame, with `extra` juice boxes from the
-// fridge's templates lying about the room.
+// fridge's templates standing about the room as a child would leave them: in rows on the floor,
+// each row on the one below, none inside another or inside the furniture, then settled. A room
+// holds about 150 boxes of their own size, so the extra ones are made small enough
+// (`kExtraScale`) for 1,000 to stand on the floor below the strip; they are the same pickable
+// items with the same scripts, physics and picture.
 class Reception {
  public:
+  static constexpr float kExtraScale = 0.3f;
+
   explicit Reception(int extra) {
     drawing_ = world_.system<RenderSystem>();
     drawing_->open(kWidth, kHeight, false);
     drawing_->setDrawEveryFrame(true);
     if (!world_.rooms().openNow(kReception)) return;
     world_.step(kFrame);
-    SceneObject* juice = world_.findPath("Canvas/Room/Fridge/Templates/Juice");
-    SceneObject* room = world_.findPath("Canvas/Room");
-    if (juice && room) {
-      for (int i = 0; i < extra; ++i) {
-        SceneObject& copy = world_.instantiate(*juice, room);
-        copy.transform.localPosition = {-800.0f + static_cast<float>(i % 40) * 40.0f,
-                                        -300.0f + static_cast<float>(i / 40 % 20) * 30.0f};
-        copy.setActive(true);
-      }
-    }
-    world_.stepFrames(60);  // settled: falling items at rest, textures made
+    if (extra > 0 && !placeItems(extra)) return;
+    // Settled: what was placed rests and sleeps, textures made.
+    for (int i = 0; i < 600 && (i < 60 || asleep() < extra); i += 10) world_.stepFrames(10);
     // A boy taken from the strip and held in the room.
     if (SceneObject* boy = world_.find("Boy1")) {
       const Vec2 at = screenRectOf(*boy).center();
@@ -103,8 +116,58 @@ class Reception {
     world_.step(kFrame);
   }
   World& world() { return world_; }
+  int asleep() const { return world_.dump()["physics"]["asleep"].get<int>(); }
 
  private:
+  // Columns across the floor between the walls, each as high as the free space above the floor
+  // there (up to the first collider a ray upwards meets: the desk, the fridge's top, the strip),
+  // filled bottom row first. False when the room cannot hold `extra` items.
+  bool placeItems(int extra) {
+    SceneObject* juice = world_.findPath("Canvas/Room/Fridge/Templates/Juice");
+    SceneObject* room = world_.findPath("Canvas/Room");
+    SceneObject* floor = world_.findPath("Canvas/Room/Floor");
+    SceneObject* left = world_.findPath("Canvas/Room/WallLeft");
+    SceneObject* right = world_.findPath("Canvas/Room/WallRight");
+    if (!juice || !room || !floor || !left || !right) return false;
+    auto box = [](SceneObject& o) {
+      const auto* c = o.getComponent<BoxCollider2D>();
+      return c ? c->worldSize() : Vec2{};
+    };
+    const Vec2 item = box(*juice) * kExtraScale;
+    const float floorTop = floor->position().y + box(*floor).y / 2.0f;
+    const float from = left->position().x + box(*left).x / 2.0f;
+    const float to = right->position().x - box(*right).x / 2.0f;
+    const Vec2 pitch{item.x * 1.15f, item.y * 1.02f};  // a gap beside and above each
+    PhysicsSystem& p = physics(world_);
+    std::vector<Vec2> places;
+    for (float x = from + pitch.x / 2.0f; x + item.x / 2.0f < to; x += pitch.x) {
+      // The free height over the whole width of the column.
+      float free = 20.0f;
+      for (float edge : {x - item.x / 2.0f, x, x + item.x / 2.0f}) {
+        const RaycastHit2D hit = p.raycast({edge, floorTop + 1e-3f}, {0.0f, 1.0f}, free);
+        if (hit) free = std::min(free, hit.distance);
+      }
+      for (float y = floorTop + pitch.y - item.y / 2.0f; y + item.y / 2.0f < floorTop + free;
+           y += pitch.y)
+        places.push_back({x, y});
+    }
+    if (static_cast<int>(places.size()) < extra) {
+      std::fprintf(stderr, "the room holds %zu extra items, not %d\n", places.size(), extra);
+      return false;
+    }
+    // Bottom rows first, so that a smaller count lies on the floor.
+    std::stable_sort(places.begin(), places.end(),
+                     [](Vec2 a, Vec2 b) { return a.y < b.y - 1e-4f; });
+    for (int i = 0; i < extra; ++i) {
+      SceneObject& copy = world_.instantiate(*juice, room);
+      copy.transform.localScale = {kExtraScale, kExtraScale, 1.0f};
+      copy.setPosition({places[static_cast<std::size_t>(i)].x,
+                        places[static_cast<std::size_t>(i)].y, copy.position().z});
+      copy.setActive(true);
+    }
+    return true;
+  }
+
   World world_;
   RenderSystem* drawing_ = nullptr;
   bool holding_ = false;
@@ -122,6 +185,7 @@ void ReceptionFrame(benchmark::State& state) {
     const auto t0 = Clock::now();
     room.frame();
     times.add(Clock::now() - t0);
+    times.add(room.world().frameTimings());
   }
   times.report(state, "Reception/" + std::to_string(state.range(0)));
   state.counters["items"] = static_cast<double>(state.range(0));
