@@ -20,6 +20,11 @@ std::string_view Component::typeName() const {
   return t ? std::string_view(t->name) : std::string_view("(undeclared)");
 }
 
+bool Component::hearsContactStays() const {
+  const TypeInfo* t = typeInfo();
+  return !t || t->hearsContactStays;
+}
+
 void Component::setEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;

@@ -38,6 +38,9 @@ class Component : public Lifetime, public std::enable_shared_from_this<Component
   // The declared type (registry entry) of this component, or null for an undeclared test helper.
   const TypeInfo* typeInfo() const;
   std::string_view typeName() const;
+  // Whether contact stays reach this component: its declared type has a stay hook of its own (an
+  // undeclared type is assumed to).
+  bool hearsContactStays() const;
 
   bool enabled() const { return enabled_; }
   void setEnabled(bool enabled);

@@ -92,6 +92,10 @@ class TypeInfo {
   std::type_index type = typeid(void);
   std::function<std::shared_ptr<Component>()> create;
   std::function<void*(Component&)> self;  // the component as its declared type
+  // Whether the type has a stay hook of its own (onTriggerStay2D, onCollisionStay2D): physics
+  // hands a contact's stays only to such components, as the rest would run on every tick of every
+  // resting pair for nothing.
+  bool hearsContactStays = true;
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
   // Checks of a component as a whole once its room is built (a button's bindings name real
@@ -668,6 +672,10 @@ Describer<T> describe(std::string name) {
     info.create = [] { return std::make_shared<T>(); };
   }
   info.self = [](Component& c) -> void* { return static_cast<T*>(&c); };
+  // A hook T (or a base between) does not override is still Component's member.
+  info.hearsContactStays =
+      !std::is_same_v<decltype(&T::onTriggerStay2D), void (Component::*)(Collider2D&)> ||
+      !std::is_same_v<decltype(&T::onCollisionStay2D), void (Component::*)(const Collision2D&)>;
   return Describer<T>(info);
 }
 

@@ -133,6 +133,7 @@ auto PhysicsSystem::Impl::ensureBody(Component& owner, SceneObject& anchor, Rigi
     if (b.collideWithBodies != rb->collideWithBodies) {
       b.collideWithBodies = rb->collideWithBodies;
       for (b2Fixture* f = b.body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+      recheckContactsOf(*b.body);  // its touching pairs become triggers or stop being them
       b.moved = true;
     }
   }

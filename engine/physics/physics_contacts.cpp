@@ -74,8 +74,25 @@ void PhysicsSystem::Impl::queryStillBodies() {
                                 queriedNow.end(), std::back_inserter(changed));
 }
 
-// Exits, then enters, then stays. Only pairs whose touch changed are looked at for exits and
-// enters; every contact is looked at for a change of kind (a body that stops passing through).
+bool PhysicsSystem::Impl::heard(const Contact& c) {
+  auto hears = [](const std::weak_ptr<SceneObject>& side) {
+    const auto o = side.lock();
+    if (!o) return false;
+    for (const auto& comp : o->components())
+      if (!comp->isDestroyed() && comp->hearsContactStays()) return true;
+    return false;
+  };
+  return hears(c.a.object) || hears(c.a.bodyObject) || hears(c.b.object) || hears(c.b.bodyObject);
+}
+
+void PhysicsSystem::Impl::recheckContactsOf(b2Body& body) {
+  for (b2ContactEdge* e = body.GetContactList(); e; e = e->next)
+    changed.push_back(keyOf(*recOf(e->contact->GetFixtureA()), *recOf(e->contact->GetFixtureB())));
+}
+
+// Exits, then enters, then stays. A contact can only begin, end or change its kind in a pair that
+// Box2D or the queries reported changed (or recheckContactsOf named), so only those are looked at;
+// a resting heap costs nothing here but its stays, and only those somebody hears.
 void PhysicsSystem::Impl::updateContacts() {
   events.clear();
   stays.clear();
@@ -84,25 +101,32 @@ void PhysicsSystem::Impl::updateContacts() {
   queryStillBodies();
   std::sort(changed.begin(), changed.end());
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
-  for (auto it = contacts.begin(); it != contacts.end();) {
+  for (const Key& key : changed) {
+    auto it = contacts.find(key);
     bool trigger = false;
-    if (!touchesNow(it->first, trigger) || trigger != it->second.trigger) {
-      Event e;
-      if (makeEvent(Phase::Exit, it->first, it->second, e)) events.push_back(std::move(e));
-      changed.push_back(it->first);  // it may begin again as the other kind
-      it = contacts.erase(it);
-    } else {
-      Event e;
-      if (makeEvent(Phase::Stay, it->first, it->second, e)) stays.push_back(std::move(e));
-      ++it;
-    }
+    if (it == contacts.end() || (touchesNow(key, trigger) && trigger == it->second.trigger))
+      continue;
+    // Ended, or it may begin again below as the other kind.
+    Event e;
+    if (makeEvent(Phase::Exit, it->first, it->second, e)) events.push_back(std::move(e));
+    contacts.erase(it);
+  }
+  // Stays of the contacts that lasted from the last tick; components may have come or gone.
+  const bool recheck = heardVersion != world.structureVersion();
+  heardVersion = world.structureVersion();
+  for (auto& [key, c] : contacts) {
+    if (recheck) c.heard = heard(c);
+    if (!c.heard) continue;
+    Event e;
+    if (makeEvent(Phase::Stay, key, c, e)) stays.push_back(std::move(e));
   }
   for (const Key& key : changed) {
     bool trigger = false;
     if (contacts.count(key) || !touchesNow(key, trigger)) continue;
     const auto a = colliders.find(key.first), b = colliders.find(key.second);
     if (a == colliders.end() || b == colliders.end()) continue;
-    Contact c{trigger, sideOf(*a->second), sideOf(*b->second)};
+    Contact c{trigger, true, sideOf(*a->second), sideOf(*b->second)};
+    c.heard = heard(c);
     Event e;
     if (makeEvent(Phase::Enter, key, c, e)) events.push_back(std::move(e));
     contacts.emplace(key, std::move(c));
@@ -150,8 +174,10 @@ void PhysicsSystem::Impl::deliver(const Event& e, const Side& self, const Side& 
     }
   };
   const char* hook = e.trigger ? kTrigger[phase] : kCollision[phase];
-  if (self.object) callEach(*self.object, hook, call);
-  if (self.bodyObject && self.bodyObject != self.object) callEach(*self.bodyObject, hook, call);
+  const bool stay = e.phase == Phase::Stay;
+  if (self.object) callEach(*self.object, hook, call, stay);
+  if (self.bodyObject && self.bodyObject != self.object)
+    callEach(*self.bodyObject, hook, call, stay);
 }
 
 void PhysicsSystem::Impl::dispatch() {

@@ -110,6 +110,9 @@ struct PhysicsSystem::Impl {
   };
   struct Contact {
     bool trigger = false;
+    // A component on either side has a stay hook (looked at again when the tree changes): a pair
+    // nobody hears, such as an item resting on the floor, makes no stay events.
+    bool heard = true;
     SideRefs a, b;
   };
   enum class Phase { Enter, Stay, Exit };
@@ -223,6 +226,7 @@ struct PhysicsSystem::Impl {
   // Pairs Box2D reports touching now, and those whose touch began or ended since the last tick.
   std::map<Key, b2Contact*> touching;
   std::vector<Key> changed;
+  std::uint64_t heardVersion = 0;  // the world's structure version `Contact::heard` was found at
   // Pairs found by queries last tick (triggers on bodies that are not dynamic).
   std::vector<Key> queried, queriedNow;
   // Kept from tick to tick, so that a steady tick allocates nothing.
@@ -320,12 +324,20 @@ struct PhysicsSystem::Impl {
   // Trigger overlaps of rigid bodies that are not dynamic, which Box2D makes no contacts for.
   void queryStillBodies();
 
+  // Whether a component on either side hears stays.
+  static bool heard(const Contact& c);
+
+  // A body whose kind of contact may change without Box2D beginning or ending them (it starts or
+  // stops passing through bodies) has its pairs looked at on the next tick.
+  void recheckContactsOf(b2Body& body);
+
   // This tick's exits, then enters, then stays, into `events`.
   void updateContacts();
 
   // A callback to every live component of the object, each through the world's hook guard.
+  // `staysOnly`: only components that hear stays.
   template <class F>
-  void callEach(SceneObject& target, const char* hook, F&& fn) {
+  void callEach(SceneObject& target, const char* hook, F&& fn, bool staysOnly = false) {
     if (target.isDestroyed()) return;
     // Held apart from the object's list, since a callback may add or remove components; in one
     // list kept across calls (as a stack: a callback may cause another delivery).
@@ -333,7 +345,8 @@ struct PhysicsSystem::Impl {
     callees.insert(callees.end(), target.components().begin(), target.components().end());
     for (std::size_t i = base; i < callees.size(); ++i) {
       Component& c = *callees[i];
-      if (!c.isDestroyed()) world.runHook(c, hook, [&] { fn(c); });
+      if (!c.isDestroyed() && (!staysOnly || c.hearsContactStays()))
+        world.runHook(c, hook, [&] { fn(c); });
     }
     callees.resize(base);
   }

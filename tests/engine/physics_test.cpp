@@ -346,6 +346,63 @@ TEST(PhysicsContacts, ABodyThatIgnoresBodiesStandsOnTheFloorAndFeelsOthersAsTrig
   EXPECT_NEAR(other.position().y, 3.5f, 0.05f) << "on the person's head";
 }
 
+// Declared types, as scripts are: physics hands stays only to those with a stay hook.
+struct ContactCounts {
+  int enters = 0, stays = 0, exits = 0;
+};
+class HearsStays : public Component {
+ public:
+  ContactCounts n;
+  void onCollisionEnter2D(const Collision2D&) override { ++n.enters; }
+  void onCollisionStay2D(const Collision2D&) override { ++n.stays; }
+  void onCollisionExit2D(const Collision2D&) override { ++n.exits; }
+};
+class HearsStaysByItsBase : public HearsStays {};
+class DeafToStays : public Component {
+ public:
+  ContactCounts n;
+  void onCollisionEnter2D(const Collision2D&) override { ++n.enters; }
+  void onCollisionExit2D(const Collision2D&) override { ++n.exits; }
+};
+SUNNY_REGISTER(PhysicsStayProbes) {
+  describe<HearsStays>("HearsStays");
+  describe<HearsStaysByItsBase>("HearsStaysByItsBase");
+  describe<DeafToStays>("DeafToStays");
+}
+
+TEST(PhysicsContacts, StaysReachTheTypesWithAStayHookEvenWhenOneArrivesDuringTheContact) {
+  Scene s;
+  auto& floor = s.world.createObject("Floor");
+  floor.addComponent<BoxCollider2D>().size = {10, 1};
+  auto& box = s.world.createObject("Box");
+  box.transform.localPosition = {0, 1.0f};
+  box.addComponent<BoxCollider2D>().size = {1, 1};
+  Scene::body(box);
+  auto& deaf = box.addComponent<DeafToStays>();
+  for (const auto& [c, hears] : std::vector<std::pair<const Component*, bool>>{
+           {&deaf, false},
+           {box.getComponent<Rigidbody2D>(), false},
+           {&box.addComponent<HearsStaysByItsBase>(), true},
+           {&box.addComponent<Probe>(), true}}) {  // undeclared: assumed to hear
+    EXPECT_EQ(c->hearsContactStays(), hears) << c->typeName();
+  }
+  box.getComponent<HearsStaysByItsBase>()->setEnabled(false);  // still hears, as Unity's do
+  s.tick(30);
+  ASSERT_EQ(deaf.n.enters, 1);
+  EXPECT_EQ(box.getComponent<HearsStaysByItsBase>()->n.stays, 29);
+
+  // A script added to the resting floor hears the stays from the next tick, and the end.
+  auto& late = floor.addComponent<HearsStays>();
+  s.tick(5);
+  EXPECT_EQ(late.n.stays, 5);
+  EXPECT_EQ(late.n.enters, 0);
+  box.transform.localPosition = {0, 5.0f};
+  s.tick();
+  EXPECT_EQ(late.n.exits, 1);
+  EXPECT_EQ(deaf.n.exits, 1);
+  EXPECT_EQ(deaf.n.enters, 1);
+}
+
 TEST(PhysicsContacts, AOneWaySurfaceCatchesFromAboveAndLetsThroughFromBelow) {
   Scene s;
   s.box("Floor", {0, 0}, {10, 1});
