@@ -51,8 +51,10 @@ struct Affine2D {
   float a = 1.0f, b = 0.0f, c = 0.0f, d = 1.0f, tx = 0.0f, ty = 0.0f;
 
   static Affine2D trs(Vec2 t, float degrees, Vec2 s) {
+    // Most objects are not turned: no sine and cosine for them (the same values).
     const float r = degrees * 3.14159265358979f / 180.0f;
-    const float cs = std::cos(r), sn = std::sin(r);
+    const float cs = degrees == 0.0f ? 1.0f : std::cos(r),
+                sn = degrees == 0.0f ? 0.0f : std::sin(r);
     return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y};
   }
   friend Affine2D operator*(const Affine2D& m, const Affine2D& n) {
