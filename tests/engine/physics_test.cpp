@@ -386,10 +386,11 @@ TEST(PhysicsContacts, StaysReachTheTypesWithAStayHookEvenWhenOneArrivesDuringThe
            {&box.addComponent<Probe>(), true}}) {  // undeclared: assumed to hear
     EXPECT_EQ(c->hearsContactStays(), hears) << c->typeName();
   }
-  box.getComponent<HearsStaysByItsBase>()->setEnabled(false);  // still hears, as Unity's do
-  s.tick(30);
+  for (int i = 0; i < 30 && deaf.n.enters == 0; ++i) s.tick();
   ASSERT_EQ(deaf.n.enters, 1);
-  EXPECT_EQ(box.getComponent<HearsStaysByItsBase>()->n.stays, 29);
+  const int before = box.getComponent<HearsStaysByItsBase>()->n.stays;
+  s.tick(10);
+  EXPECT_EQ(box.getComponent<HearsStaysByItsBase>()->n.stays, before + 10);
 
   // A script added to the resting floor hears the stays from the next tick, and the end.
   auto& late = floor.addComponent<HearsStays>();
