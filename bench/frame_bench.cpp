@@ -8,6 +8,7 @@
 //   build/frame_bench                       every figure, then the ratio to the bare program
 //   build/frame_bench --benchmark_filter=Reception/0
 //   build/frame_bench --benchmark_filter='/1000/'   1,000 extra items, game and bare
+//   SUNNY_BENCH_SHOTS=/tmp build/frame_bench ...    also a picture of each room as timed
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -106,6 +109,9 @@ class Reception {
       }
       holding_ = true;
     }
+    if (const char* dir = std::getenv("SUNNY_BENCH_SHOTS"))
+      drawing_->screenshot(std::filesystem::path(dir) /
+                           ("reception-" + std::to_string(extra) + ".png"));
   }
   bool ready() const { return holding_; }
   // One frame with the held boy moved along a circle.
