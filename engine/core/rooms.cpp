@@ -396,7 +396,9 @@ bool Rooms::openNow(int index) {
   if (!e) return false;
   if (auto built = takePrepared(index)) return switchTo(index, std::move(*built));
   try {
-    return switchTo(index, buildRoom(readJson(e->file), e->file.string()));
+    auto roots = buildRoom(readJson(e->file), e->file.string());
+    announce(roots);  // its pictures are made on the workers while it wakes and starts
+    return switchTo(index, std::move(roots));
   } catch (const RoomError& err) {
     world_.log().error(std::string("room not opened: ") + err.what());
   } catch (const std::exception& err) {  // anything the parser or a field throws unchecked

@@ -1,6 +1,7 @@
 #include "engine/render/picture_prep.h"
 
 #include <SDL2/SDL_image.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,8 +138,30 @@ PicturePixels makePicturePixels(const PictureJob& job) {
   return out;
 }
 
-PicturePreparer::PicturePreparer(std::size_t maxBytes)
-    : maxBytes_(maxBytes), worker_([this] { run(); }) {}
+namespace {
+
+// The processors this process may run on (what taskset or a container allows), not all the
+// machine has.
+int processorsToUse() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+std::size_t area(const PictureJob& job) {
+  return static_cast<std::size_t>(job.width) * static_cast<std::size_t>(job.height);
+}
+
+}  // namespace
+
+PicturePreparer::PicturePreparer(std::size_t maxBytes, int workers) : maxBytes_(maxBytes) {
+  // A few are plenty: a room's first frame waits for its largest picture, not for the count.
+  constexpr int kMostWorkers = 6;
+  const int count = workers > 0 ? workers : std::clamp(processorsToUse() - 1, 1, kMostWorkers);
+  workers_.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) workers_.emplace_back([this] { run(); });
+}
 
 PicturePreparer::~PicturePreparer() {
   {
@@ -147,17 +170,23 @@ PicturePreparer::~PicturePreparer() {
     queue_.clear();
   }
   wake_.notify_all();
-  worker_.join();
+  for (auto& w : workers_) w.join();
+}
+
+bool PicturePreparer::inHand(const std::string& key) const {
+  return std::find(inHand_.begin(), inHand_.end(), key) != inHand_.end();
 }
 
 void PicturePreparer::add(std::string key, PictureJob job) {
   {
     std::lock_guard lock(mutex_);
-    if (key == inHand_ ||
+    if (inHand(key) ||
         std::any_of(queue_.begin(), queue_.end(), [&](const Job& j) { return j.key == key; }) ||
         std::any_of(made_.begin(), made_.end(), [&](const Made& m) { return m.key == key; }))
       return;
-    queue_.push_back({std::move(key), std::move(job)});
+    const auto at = std::find_if(queue_.begin(), queue_.end(),
+                                 [&](const Job& j) { return area(j.job) < area(job); });
+    queue_.insert(at, {std::move(key), std::move(job)});
   }
   wake_.notify_one();
 }
@@ -170,7 +199,7 @@ std::optional<PicturePixels> PicturePreparer::take(const std::string& key) {
     queue_.erase(q);
     return std::nullopt;
   }
-  done_.wait(lock, [&] { return inHand_ != key; });
+  done_.wait(lock, [&] { return !inHand(key); });
   const auto m =
       std::find_if(made_.begin(), made_.end(), [&](const Made& x) { return x.key == key; });
   if (m == made_.end()) return std::nullopt;
@@ -182,7 +211,7 @@ std::optional<PicturePixels> PicturePreparer::take(const std::string& key) {
 
 int PicturePreparer::pending() const {
   std::lock_guard lock(mutex_);
-  return static_cast<int>(queue_.size()) + (inHand_.empty() ? 0 : 1);
+  return static_cast<int>(queue_.size() + inHand_.size());
 }
 
 int PicturePreparer::ready() const {
@@ -197,12 +226,12 @@ void PicturePreparer::run() {
     if (stop_) return;
     Job job = std::move(queue_.front());
     queue_.pop_front();
-    inHand_ = job.key;
+    inHand_.push_back(job.key);
     lock.unlock();
     PicturePixels pixels = makePicturePixels(job.job);
     pixels.ahead = true;
     lock.lock();
-    inHand_.clear();
+    inHand_.erase(std::find(inHand_.begin(), inHand_.end(), job.key));
     if (pixels.surface) {
       const auto bytes = static_cast<std::size_t>(pixels.surface->h) *
                          static_cast<std::size_t>(pixels.surface->pitch);

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "engine/render/sdl_handles.h"
 
@@ -43,25 +44,29 @@ PicturePixels makePicturePixels(const PictureJob& job);
 // True when no pixel lets anything behind it show (an ARGB8888 surface).
 bool opaqueSurface(const SDL_Surface& surface);
 
-// A worker thread making pictures ahead, in the order they were asked for. What it has made
-// waits here until taken, up to `maxBytes` of pixels (beyond that the oldest go).
+// Worker threads making pictures ahead, the largest of those asked for first (the largest takes
+// longest, and a room's first frame waits for its last picture). What they have made waits here
+// until taken, up to `maxBytes` of pixels (beyond that the oldest go).
 class PicturePreparer {
  public:
-  explicit PicturePreparer(std::size_t maxBytes);
+  // `workers` 0: one fewer than the processors this process may run on (the drawing thread makes
+  // pictures too while it waits for them), at least one.
+  explicit PicturePreparer(std::size_t maxBytes, int workers = 0);
   PicturePreparer(const PicturePreparer&) = delete;
   PicturePreparer& operator=(const PicturePreparer&) = delete;
-  // Stops once the picture in hand is made; what is queued is dropped.
+  // Stops once the pictures in hand are made; what is queued is dropped.
   ~PicturePreparer();
 
   // Queued under `key` unless a picture of that key is queued, in hand or made.
   void add(std::string key, PictureJob job);
-  // The picture of `key` made ahead; waited for while the worker has it in hand. A job still
-  // queued is taken back (nullopt): the caller makes it at once rather than wait behind others.
+  // The picture of `key` made ahead; waited for while a worker has it in hand. A job still queued
+  // is taken back (nullopt): the caller makes it at once rather than wait behind others.
   std::optional<PicturePixels> take(const std::string& key);
   // Queued or in hand.
   int pending() const;
   // Made and not taken yet.
   int ready() const;
+  int workers() const { return static_cast<int>(workers_.size()); }
 
  private:
   struct Job {
@@ -74,17 +79,18 @@ class PicturePreparer {
     std::size_t bytes = 0;
   };
   void run();
+  bool inHand(const std::string& key) const;
 
   const std::size_t maxBytes_;
   mutable std::mutex mutex_;
-  std::condition_variable wake_;  // a job came, or the worker is to stop
-  std::condition_variable done_;  // the picture in hand is made
-  std::deque<Job> queue_;
-  std::string inHand_;  // empty when idle
+  std::condition_variable wake_;  // a job came, or the workers are to stop
+  std::condition_variable done_;  // a picture in hand is made
+  std::deque<Job> queue_;         // largest first
+  std::vector<std::string> inHand_;
   std::deque<Made> made_;
   std::size_t madeBytes_ = 0;
   bool stop_ = false;
-  std::thread worker_;  // last: started once the rest is made
+  std::vector<std::thread> workers_;  // last: started once the rest is made
 };
 
 }  // namespace engine

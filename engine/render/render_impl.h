@@ -57,6 +57,7 @@ struct RenderSystem::Impl {
   bool vsync = false;             // presenting waits for the display
   bool presentedOnVsync = false;  // the last frame did
   bool firstDrawn = false;        // the log says when, once (start-up is timed by it)
+  int roomChangesSeen = 0;        // Rooms::changes() when a room's first frame was last asked for
   SpriteCache sprites;
   TextCache texts;
 

@@ -312,6 +312,13 @@ void RenderSystem::lateFrame(float dt) {
 }
 
 void RenderSystem::draw() {
+  // A room's first frame: what its scripts chose as it started, and what the room before kept
+  // hidden, is asked for all at once, so that the workers make it side by side with this thread.
+  if (const int changes = world_.rooms().changes(); changes != impl_->roomChangesSeen) {
+    impl_->roomChangesSeen = changes;
+    impl_->prepareRoom(world_.roomRoots());
+    impl_->prepareRoom(world_.keptRoots());
+  }
   if (impl_->window) {
     if (world_.input().cursorVisible != impl_->cursorShown) {
       impl_->cursorShown = world_.input().cursorVisible;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/registry.h"
@@ -573,8 +574,9 @@ class PreparedRoom : public ::testing::Test {
 TEST_F(PreparedRoom, ItsFirstFrameDrawsOnlyPicturesMadeAheadAndLooksTheSame) {
   const Frame plain = open(false);
   const Frame prepared = open(true);
+  // Unprepared, the room's pictures are asked of the workers as it opens and made by whichever
+  // thread gets to each first.
   EXPECT_EQ(plain.made.rasterised, 3) << "the ball, the board and the badge; the shut panel not";
-  EXPECT_EQ(plain.made.madeAhead, 0);
   EXPECT_EQ(prepared.made.rasterised, 3);
   EXPECT_EQ(prepared.made.madeAhead, 3) << "each made ahead at the size it is drawn";
   ASSERT_FALSE(plain.pixels.empty());
@@ -597,4 +599,38 @@ TEST_F(PreparedRoom, ARoomOpenedBeforeItsPicturesAreMadeStillShowsThemAll) {
   EXPECT_EQ(drawing->pictureCounts().rasterised, 3);
   EXPECT_EQ(drawing->picturesPreparing(), 0) << "what was still queued was made at once";
   EXPECT_TRUE(open(false).pixels.rgb == drawing->capture().rgb);
+}
+
+// Several workers at once: each picture reaches the key it was asked under, whole and at its
+// size, whether a worker made it or the caller took it back while it was still queued.
+TEST(PicturePreparer, SeveralWorkersHandEachPictureToItsOwnKey) {
+  PicturePreparer preparer(std::size_t{64} << 20, 3);
+  EXPECT_EQ(preparer.workers(), 3);
+  PictureJob job;
+  job.document = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)"
+                 R"(<rect width="200" height="100" fill="#00ff00"/></svg>)";
+  constexpr int kPictures = 24;
+  for (int i = 1; i <= kPictures; ++i) {
+    job.width = 8 * i;
+    job.height = 4 * i;
+    preparer.add("green " + std::to_string(i), job);
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (preparer.ready() == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  int madeAhead = 0;
+  for (int i = kPictures; i >= 1; --i) {
+    job.width = 8 * i;
+    job.height = 4 * i;
+    auto made = preparer.take("green " + std::to_string(i));
+    if (made) ++madeAhead;
+    const PicturePixels pixels = made ? std::move(*made) : makePicturePixels(job);
+    ASSERT_TRUE(pixels.surface) << i;
+    EXPECT_NEAR(pixels.surface->w, 8 * i, 1) << i;
+    EXPECT_NEAR(pixels.surface->h, 4 * i, 1) << i;
+    EXPECT_EQ(pixels.ahead, made.has_value());
+  }
+  EXPECT_GT(madeAhead, 0);
+  EXPECT_EQ(preparer.pending(), 0);
+  EXPECT_EQ(preparer.ready(), 0) << "each made picture was taken once";
 }
