@@ -1,5 +1,8 @@
 #include "engine/store/store.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -117,6 +120,7 @@ struct Store::Impl {
     }
     if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
       throw StoreError(where() + ": not a regular file");
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) makeNew();
     checkItIsAStore();
 
     const Sidecars before = sidecars();
@@ -136,6 +140,44 @@ struct Store::Impl {
       return;
     }
     if (!damage.empty()) setAside(damage, before);
+  }
+
+  // A first run's store is made whole under a temporary name, synced once and renamed into
+  // place. Made by the usual opening, a new file syncs the disk seven times (journal, folder,
+  // header, log) before the first frame can be drawn: tens of milliseconds on a busy disk. A
+  // crash meanwhile leaves no half store at the path. Nothing is made when any step fails: the
+  // usual opening then makes the file, or says why it cannot.
+  void makeNew() const {
+    const std::filesystem::path temp = file.string() + ".new" + std::to_string(::getpid());
+    bool ok = false;
+    {
+      sqlite3* raw = nullptr;
+      const int rc =
+          sqlite3_open_v2(temp.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      sqlite::Db fresh(raw);
+      ok = rc == SQLITE_OK &&
+           sqlite3_exec(fresh.get(), "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL;", nullptr,
+                        nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_exec(fresh.get(), kCreateTable, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }  // closing folds the log into the file and removes it
+    std::error_code ec;
+    ok = ok && syncPath(temp, O_RDWR) && !std::filesystem::exists(walOf(temp), ec);
+    if (ok) {
+      std::filesystem::rename(temp, file, ec);
+      ok = !ec;
+    }
+    if (!ok) {
+      for (const auto& f : {temp, walOf(temp), shmOf(temp)}) std::filesystem::remove(f, ec);
+      return;
+    }
+    syncPath(file.has_parent_path() ? file.parent_path() : ".", O_RDONLY | O_DIRECTORY);
+  }
+
+  static bool syncPath(const std::filesystem::path& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
   }
 
   // Reads the schema from the main file alone (no locks, no journal or WAL files made), so a file
