@@ -115,7 +115,10 @@ bool opaqueSurface(const SDL_Surface& surface) {
   return true;
 }
 
-PicturePixels makePicturePixels(const PictureJob& job) {
+namespace {
+
+// Read back from the disk cache, else rasterised; not written to the cache.
+PicturePixels readOrRasterise(const PictureJob& job) {
   PicturePixels out;
   if (!job.diskFile.empty()) {
     out.surface = readCached(job.diskFile, job.width, job.height, job.documentHash);
@@ -130,11 +133,24 @@ PicturePixels makePicturePixels(const PictureJob& job) {
           SDL_ConvertSurfaceFormat(out.surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
       if (converted) out.surface = std::move(converted);
     }
-    if (job.writeDisk && !job.diskFile.empty())
-      out.writeFailed =
-          !writeCached(job.diskFile, job.width, job.height, *out.surface, job.documentHash);
   }
   out.opaque = opaqueSurface(*out.surface);
+  return out;
+}
+
+bool toWrite(const PictureJob& job, const PicturePixels& made) {
+  return made.surface && !made.fromDisk && job.writeDisk && !job.diskFile.empty();
+}
+
+bool writeCached(const PictureJob& job, const SDL_Surface& surface) {
+  return writeCached(job.diskFile, job.width, job.height, surface, job.documentHash);
+}
+
+}  // namespace
+
+PicturePixels makePicturePixels(const PictureJob& job) {
+  PicturePixels out = readOrRasterise(job);
+  if (toWrite(job, out)) out.writeFailed = !writeCached(job, *out.surface);
   return out;
 }
 
@@ -228,8 +244,15 @@ void PicturePreparer::run() {
     queue_.pop_front();
     inHand_.push_back(job.key);
     lock.unlock();
-    PicturePixels pixels = makePicturePixels(job.job);
+    PicturePixels pixels = readOrRasterise(job.job);
     pixels.ahead = true;
+    // The disk cache is written from a copy once the picture is handed over: a room's first
+    // frame waits for its largest picture, not for that picture's file too.
+    sdl::SurfacePtr copy;
+    if (toWrite(job.job, pixels)) {
+      copy.reset(SDL_ConvertSurface(pixels.surface.get(), pixels.surface->format, 0));
+      if (!copy) pixels.writeFailed = !writeCached(job.job, *pixels.surface);
+    }
     lock.lock();
     inHand_.erase(std::find(inHand_.begin(), inHand_.end(), job.key));
     if (pixels.surface) {
@@ -243,6 +266,11 @@ void PicturePreparer::run() {
       }
     }
     done_.notify_all();
+    if (copy) {
+      lock.unlock();
+      if (!writeCached(job.job, *copy)) writeFailed_ = true;
+      lock.lock();
+    }
   }
 }
 

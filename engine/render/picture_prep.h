@@ -4,6 +4,7 @@
 // at once or ahead of need on a worker thread. The worker only makes pixel buffers (SDL
 // surfaces); textures are made from them on the drawing thread, which owns the renderer.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -67,6 +68,8 @@ class PicturePreparer {
   // Made and not taken yet.
   int ready() const;
   int workers() const { return static_cast<int>(workers_.size()); }
+  // A picture made here could not be written to the disk cache (after it was handed over).
+  bool writeFailed() const { return writeFailed_; }
 
  private:
   struct Job {
@@ -90,6 +93,7 @@ class PicturePreparer {
   std::deque<Made> made_;
   std::size_t madeBytes_ = 0;
   bool stop_ = false;
+  std::atomic<bool> writeFailed_ = false;
   std::vector<std::thread> workers_;  // last: started once the rest is made
 };
 

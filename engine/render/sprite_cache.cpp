@@ -527,7 +527,7 @@ PicturePixels SpriteCache::rasterise(Source& s, const std::string& source, int w
   if (!made->surface) return {};
   ++(made->fromDisk ? diskHits_ : rasterised_);
   if (made->ahead) ++madeAhead_;
-  if (made->writeFailed && !diskFailed_) {
+  if ((made->writeFailed || (preparer_ && preparer_->writeFailed())) && !diskFailed_) {
     diskFailed_ = true;
     log_.info("pictures are not cached on disk this run: cannot write in " + diskDir_.string());
   }
