@@ -11,6 +11,7 @@
 #include "app/window_state.h"
 #include "engine/audio/audio.h"
 #include "engine/core/content_dir.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/render/render_system.h"
 #include "engine/render/window_events.h"
@@ -27,8 +28,20 @@ constexpr int kHeadlessFrames = 3;      // a headless run without a script: a fe
 // Far beyond any script a person writes; a bigger file is a mistake, not worth reading in whole.
 constexpr std::uintmax_t kMaxScriptBytes = 16u << 20;
 
+// Exit codes beside 0 (see docs/scenarios.md): 1 a step, a screenshot or a dump failed; 2 a bad
+// command line or script, or a start that cannot be made; 3 the run went through, but outside data
+// (a room file, a prefab, a picture, a sound, settings...) was refused and played without.
+constexpr int kExitFailed = 1;
+constexpr int kExitBadStart = 2;
+constexpr int kExitRefused = 3;
+
+// Every message names outside text (files, addresses, JSON), so it is printed escaped.
+void say(const std::string& message) {
+  std::cerr << "sunny-hospital: " << engine::printable(message) << "\n";
+}
+
 int fail(const std::string& message, int code) {
-  std::cerr << "sunny-hospital: " << message << "\n";
+  say(message);
   return code;
 }
 
@@ -123,7 +136,7 @@ class WindowDriver : public app::FrameDriver {
 
 int main(int argc, char** argv) {
   const app::ParseResult parsed = app::parseCommandLine(argc, argv);
-  if (!parsed.error.empty()) return fail(parsed.error + " (try --help)", 2);
+  if (!parsed.error.empty()) return fail(parsed.error + " (try --help)", kExitBadStart);
   const app::Options& opt = parsed.options;
   if (opt.help) {
     std::cout << app::helpText(argc > 0 ? std::filesystem::path(argv[0]).filename().string()
@@ -145,7 +158,7 @@ int main(int argc, char** argv) {
   if (!std::filesystem::is_directory(wo.contentDir / "rooms", ec))
     return fail(
         "no content folder with rooms at " + wo.contentDir.string() + " (set SUNNY_CONTENT_DIR)",
-        2);
+        kExitBadStart);
   // --data-dir keeps the whole run's files together: progress, analytics and, in config/, the
   // settings; otherwise they go to the user's XDG data and config folders.
   if (!opt.dataDir.empty()) {
@@ -158,8 +171,7 @@ int main(int argc, char** argv) {
       wo.configDir = engine::defaultConfigDir();
       wo.picturesDir = engine::defaultPicturesDir();
     } catch (const engine::StoreError& e) {
-      std::cerr << "sunny-hospital: " << e.what()
-                << "; progress and settings are kept in memory for this run\n";
+      say(std::string(e.what()) + "; progress and settings are kept in memory for this run");
     }
   }
   wo.headless = opt.headless;
@@ -186,9 +198,9 @@ int main(int argc, char** argv) {
     try {
       scenario = app::Scenario::load(opt.script, world);
     } catch (const app::ScriptError& e) {
-      return fail(e.what(), 2);
+      return fail(e.what(), kExitBadStart);
     } catch (const std::exception& e) {  // whatever else reading it threw: still a bad script
-      return fail(opt.script.string() + ": cannot be read: " + e.what(), 2);
+      return fail(opt.script.string() + ": cannot be read: " + e.what(), kExitBadStart);
     }
   }
   const auto& catalogue = world.rooms().catalogue();
@@ -202,16 +214,17 @@ int main(int argc, char** argv) {
       const std::string asked = std::holds_alternative<int>(*opt.room)
                                     ? std::to_string(std::get<int>(*opt.room))
                                     : std::get<std::string>(*opt.room);
-      return fail("--room: no room '" + asked + "' (rooms: " + world.rooms().names() + ")", 2);
+      return fail("--room: no room '" + asked + "' (rooms: " + world.rooms().names() + ")",
+                  kExitBadStart);
     }
     room = e->index;
   } else if (world.rooms().find(0)) {
     room = 0;
   } else if (!catalogue.empty()) {
     room = catalogue.front().index;
-    std::cerr << "sunny-hospital: there is no room 0; opening " << catalogue.front().name << "\n";
+    say("there is no room 0; opening " + catalogue.front().name);
   } else {
-    std::cerr << "sunny-hospital: no rooms in " << (wo.contentDir / "rooms").string() << "\n";
+    say("no rooms in " + (wo.contentDir / "rooms").string());
   }
 
   // A window opens as the player left it, unless the command line says otherwise.
@@ -233,7 +246,7 @@ int main(int argc, char** argv) {
                                            : "cannot open a window (use --headless without a "
                                              "display)") +
                       ": " + world.log().lastError(),
-                  2);
+                  kExitBadStart);
     }
     render->setDrawEveryFrame(!opt.headless || opt.drawEveryFrame);
     // Pictures rasterised for this screen are kept for the next run.
@@ -241,12 +254,13 @@ int main(int argc, char** argv) {
         opt.dataDir.empty() ? engine::defaultCacheDir() : opt.dataDir / "cache";
     if (!cache.empty()) render->setPictureCache(cache / "pictures");
   } else if (!opt.headless) {
-    return fail("this build has no drawing system; use --headless", 2);
+    return fail("this build has no drawing system; use --headless", kExitBadStart);
   }
   if (auto* audio = world.system<engine::AudioSystem>(); audio && wo.mute) audio->setMuted(true);
 
   // A room that cannot be built leaves nothing to play or to run a script on.
-  if (room >= 0 && !world.rooms().openNow(room)) return fail(world.log().lastError(), 2);
+  if (room >= 0 && !world.rooms().openNow(room))
+    return fail(world.log().lastError(), kExitBadStart);
 
   std::unique_ptr<app::FrameDriver> driver;
   if (opt.headless)
@@ -258,9 +272,10 @@ int main(int argc, char** argv) {
   if (scenario) {
     const auto outcome = scenario->run(world, *driver);
     if (outcome.exitCode != 0) {
-      std::cerr << "sunny-hospital: " << opt.script.string() << ": " << outcome.message << "\n";
+      say(opt.script.string() + ": " + outcome.message);
+      for (const std::string& line : outcome.logShown) std::cerr << "    " << line << "\n";
       if (const std::string err = world.log().lastError(); !err.empty())
-        std::cerr << "  last error in the log: " << err << "\n";
+        std::cerr << "  last error in the log: " << err << "\n";  // escaped as it was logged
     }
     code = outcome.exitCode;
   } else if (opt.headless) {
@@ -280,13 +295,19 @@ int main(int argc, char** argv) {
 
   std::string why;
   if (!opt.screenshot.empty() && !driver->screenshot(opt.screenshot, why)) {
-    std::cerr << "sunny-hospital: --screenshot: " << why << "\n";
-    code = code ? code : 1;
+    say("--screenshot: " + why);
+    code = code ? code : kExitFailed;
   }
   if (!opt.dump.empty() &&
       !app::writeJsonFile(opt.dump, world.dump(), why, engine::SpecialTarget::WriteInPlace)) {
-    std::cerr << "sunny-hospital: --dump: " << why << "\n";
-    code = code ? code : 1;
+    say("--dump: " + why);
+    code = code ? code : kExitFailed;
+  }
+  // The game carried on without what it refused; each refusal is in the log.
+  if (const std::size_t refused = world.log().refusals(); refused > 0) {
+    say("refused " + std::to_string(refused) +
+        " piece(s) of outside data this run, first: " + world.log().firstRefusal());
+    code = code ? code : kExitRefused;
   }
   return code;
 }

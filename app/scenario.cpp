@@ -252,9 +252,11 @@ class Scenario::Runner {
 
   bool ended() const { return ended_ || world_.quitRequested(); }
   const std::string& why() const { return why_; }
+  const std::vector<std::string>& logShown() const { return logShown_; }
 
   bool run(const Step& step, bool previousWasExpect) {
     why_.clear();
+    logShown_.clear();
     if (const auto* e = std::get_if<Expect>(&step.action)) {
       beginExpect(previousWasExpect);
       for (const Check& c : e->checks)
@@ -482,7 +484,7 @@ class Scenario::Runner {
            windowLabel_ + ", expected " + expectedCount(c.count);
     const std::size_t shownFrom = lines.size() > from + 8 ? lines.size() - 8 : from;
     if (shownFrom < lines.size()) why_ += "; the last lines:";
-    for (std::size_t i = shownFrom; i < lines.size(); ++i) why_ += "\n    " + lines[i].text;
+    for (std::size_t i = shownFrom; i < lines.size(); ++i) logShown_.push_back(lines[i].text);
     return false;
   }
 
@@ -533,6 +535,7 @@ class Scenario::Runner {
   FrameDriver& driver_;
   bool ended_ = false;
   std::string why_;
+  std::vector<std::string> logShown_;  // beneath why_, a line each
   std::size_t logMark_ = 0, windowLog_ = 0;
   std::uint64_t soundMark_ = 0, windowSound_ = 0;
   std::string markLabel_ = "the start", windowLabel_ = "the start";
@@ -544,14 +547,16 @@ Scenario::Outcome Scenario::run(World& world, FrameDriver& driver) const {
   for (std::size_t n = 0; n < steps_.size(); ++n) {
     const Step& step = steps_[n];
     if (runner.ended()) {
-      return {1, "the game ended before " + stepLabel(step.index, step.json) + "; " +
-                     std::to_string(steps_.size() - n) + " step(s) were not run"};
+      return {1,
+              "the game ended before " + stepLabel(step.index, step.json) + "; " +
+                  std::to_string(steps_.size() - n) + " step(s) were not run",
+              {}};
     }
     if (!runner.run(step, previousWasExpect))
-      return {1, stepLabel(step.index, step.json) + ": " + runner.why()};
+      return {1, stepLabel(step.index, step.json) + ": " + runner.why(), runner.logShown()};
     previousWasExpect = std::holds_alternative<Expect>(step.action);
   }
-  return {0, {}};
+  return {0, {}, {}};
 }
 
 }  // namespace app

@@ -33,8 +33,9 @@ class Scenario {
   static Scenario parse(const Json& document, const engine::World& world);
 
   struct Outcome {
-    int exitCode = 0;     // 0 every step passed, 1 a step failed
-    std::string message;  // what failed, naming the step
+    int exitCode = 0;                   // 0 every step passed, 1 a step failed
+    std::string message;                // what failed, naming the step
+    std::vector<std::string> logShown;  // log lines that show what happened instead
   };
   Outcome run(engine::World& world, FrameDriver& driver) const;
 

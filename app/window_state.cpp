@@ -10,7 +10,7 @@ WindowState loadWindowState(const std::filesystem::path& file, const WindowState
   std::string why;
   const auto doc = engine::readJsonFile(file, why);
   if (!doc) {
-    if (!why.empty()) log.error("window state " + file.string() + ": " + why + "; not used");
+    if (!why.empty()) log.refuse("window state " + file.string() + ": " + why + "; not used");
     return fallback;
   }
   WindowState s = fallback;
@@ -26,7 +26,7 @@ WindowState loadWindowState(const std::filesystem::path& file, const WindowState
     s.height = h.get<int>();
     s.fullscreen = doc->at("fullscreen").get<bool>();
   } catch (const std::exception& e) {
-    log.error("window state " + file.string() + ": " + e.what() + "; not used");
+    log.refuse("window state " + file.string() + ": " + e.what() + "; not used");
     return fallback;
   }
   return s;

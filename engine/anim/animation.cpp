@@ -294,8 +294,8 @@ std::shared_ptr<const T> loadCached(World& world,
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   auto& slot = cache[name];  // a failure stays cached as null: one error per file
   if (!isPlainName(name)) {
-    world.log().error(std::string(what) + " name '" + name +
-                      "': must be a plain name, without '/', '\\' or '..'");
+    world.log().refuse(std::string(what) + " name '" + name +
+                       "': must be a plain name, without '/', '\\' or '..'");
     return nullptr;
   }
   const std::string file = (world.options().contentDir / "anims" / (name + extension)).string();
@@ -303,7 +303,7 @@ std::shared_ptr<const T> loadCached(World& world,
     Reader reader(file);
     slot = std::make_shared<const T>(read(reader, reader.parse()));
   } catch (const std::exception& e) {
-    world.log().error(std::string(what) + " not loaded: " + e.what());
+    world.log().refuse(std::string(what) + " not loaded: " + e.what());
   }
   return slot;
 }

@@ -173,7 +173,7 @@ double AudioSystem::clipLength(const AudioClip& clip) {
   Impl::Clip& c = it->second;
   if (!inserted) return c.length;
   auto fail = [&](const std::string& why) {
-    world_.log().error("sound clip '" + clip.path + "': " + why);
+    world_.log().refuse("sound clip '" + clip.path + "': " + why);
     return 0.0;
   };
   if (!isContentRelative(clip.path))

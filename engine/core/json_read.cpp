@@ -35,6 +35,10 @@ nlohmann::json parseJsonText(std::string_view text, const JsonLimits& limits) {
   // quadratic time (a room of 100,000 objects, 11 s to read).
   if (nestsDeeperThan(text, limits.maxDepth))
     throw JsonReadError("nested deeper than " + std::to_string(limits.maxDepth) + " levels");
+  // Valid JSON has no raw NUL byte anywhere, and the parser takes one for the end of the text:
+  // whatever followed it would go unread and unreported.
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+    throw JsonReadError("not valid JSON: a NUL byte at offset " + std::to_string(nul));
   try {
     return nlohmann::json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::exception& e) {  // syntax, numbers out of range

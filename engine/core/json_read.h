@@ -30,6 +30,7 @@ struct JsonReadError : std::runtime_error {
 // document's nesting; it takes linear time and no stack.
 bool nestsDeeperThan(std::string_view text, int maxDepth);
 // The document in `text`; throws JsonReadError ("not valid JSON: ..." or "nested deeper than ...").
+// A NUL byte anywhere is not valid JSON (the parser alone would stop reading at it).
 nlohmann::json parseJsonText(std::string_view text, const JsonLimits& limits = {});
 // The document in `file`; throws JsonReadError ("cannot be read", "larger than ...", or as above).
 nlohmann::json readJsonDocument(const std::filesystem::path& file, const JsonLimits& limits = {});

@@ -7,8 +7,14 @@
 
 namespace engine {
 
+// Outside text (a file name, a JSON string, an address from a script) made safe to print on one
+// line: control bytes, a line break among them, and the C1 controls a terminal obeys show as
+// \u001b and so on. Every other byte stands as it is.
+std::string printable(std::string_view text);
+
 // The diagnostic log: plain lines that tests and the scenario driver can read. Nothing here is ever
-// shown to the player.
+// shown to the player. Every line goes through printable(), so a quoted name never breaks a line or
+// writes a raw control byte to a terminal.
 class Log {
  public:
   enum class Level { Info, Error };
@@ -23,6 +29,12 @@ class Log {
 
   void info(std::string_view text);
   void error(std::string_view text);
+  // An error line for outside data the game would not take (a room file, a prefab, a picture, a
+  // sound, settings...): the game plays on without it, and the count makes the program's exit
+  // code say that something was refused.
+  void refuse(std::string_view text);
+  std::size_t refusals() const { return refusals_; }
+  const std::string& firstRefusal() const { return firstRefusal_; }
 
   const std::vector<Line>& lines() const { return lines_; }
   // True when a line written at or after `from` contains `text`.
@@ -36,6 +48,8 @@ class Log {
  private:
   void write(Level level, std::string_view text);
   std::vector<Line> lines_;
+  std::size_t refusals_ = 0;  // never trimmed with the lines
+  std::string firstRefusal_;
   bool echo_ = false;
 };
 

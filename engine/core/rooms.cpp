@@ -323,7 +323,7 @@ void Rooms::scan() {
     int index = 0;
     const auto [end, err] = std::from_chars(fname.data(), fname.data() + dash, index);
     if (err != std::errc() || end != fname.data() + dash) {
-      world_.log().error("room file " + e.path().string() + " not used: its index does not fit");
+      world_.log().refuse("room file " + e.path().string() + " not used: its index does not fit");
       continue;
     }
     catalogue_.push_back({index, e.path().stem().string(), e.path()});
@@ -338,9 +338,9 @@ void Rooms::scan() {
       ++i;
       continue;
     }
-    world_.log().error("room file " + catalogue_[i].file.string() + " not used: room " +
-                       std::to_string(catalogue_[i].index) + " is " +
-                       catalogue_[i - 1].file.string());
+    world_.log().refuse("room file " + catalogue_[i].file.string() + " not used: room " +
+                        std::to_string(catalogue_[i].index) + " is " +
+                        catalogue_[i - 1].file.string());
     catalogue_.erase(catalogue_.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
@@ -400,9 +400,9 @@ bool Rooms::openNow(int index) {
     announce(roots);  // its pictures are made on the workers while it wakes and starts
     return switchTo(index, std::move(roots));
   } catch (const RoomError& err) {
-    world_.log().error(std::string("room not opened: ") + err.what());
+    world_.log().refuse(std::string("room not opened: ") + err.what());
   } catch (const std::exception& err) {  // anything the parser or a field throws unchecked
-    world_.log().error("room not opened: " + e->file.string() + ": " + err.what());
+    world_.log().refuse("room not opened: " + e->file.string() + ": " + err.what());
   }
   return false;
 }
@@ -547,7 +547,7 @@ SceneObject* Rooms::instantiatePrefab(const std::string& path, SceneObject* pare
     auto o = buildObject(Json{{"prefab", path}}, "(instantiate)", "");
     return &world_.adopt(o, parent);
   } catch (const std::exception& e) {
-    world_.log().error(std::string("prefab not built: ") + e.what());
+    world_.log().refuse(std::string("prefab not built: ") + e.what());
     return nullptr;
   }
 }
@@ -582,10 +582,10 @@ void Rooms::advanceLoads() {
           break;
       }
     } catch (const RoomError& err) {
-      world_.log().error(std::string("room not loaded: ") + err.what());
+      world_.log().refuse(std::string("room not loaded: ") + err.what());
       load->failed_ = true;
     } catch (const std::exception& err) {
-      world_.log().error("room not loaded: " + e->file.string() + ": " + err.what());
+      world_.log().refuse("room not loaded: " + e->file.string() + ": " + err.what());
       load->failed_ = true;
     }
   }

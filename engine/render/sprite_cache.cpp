@@ -309,11 +309,16 @@ void SpriteCache::setRenderer(SDL_Renderer* renderer) {
       renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name ? info.name : "";
 }
 
-void SpriteCache::fail(Source& s, const std::string& source, const std::string& what) {
+void SpriteCache::fail(Source& s, const std::string& source, const std::string& what,
+                       bool refused) {
   if (s.failed) return;
   s.failed = true;
   s.pending.reset();
-  log_.error("sprite '" + source + "': " + what);
+  const std::string line = "sprite '" + source + "': " + what;
+  if (refused)
+    log_.refuse(line);
+  else
+    log_.error(line);
 }
 
 bool SpriteCache::changedOnDisk(Source& s) {
@@ -408,7 +413,7 @@ sdl::SurfacePtr SpriteCache::loadRaster(Source& s, const std::string& source) {
     sdl::SurfacePtr surface(
         SDL_CreateRGBSurfaceWithFormat(0, gif->width, gif->height, 32, SDL_PIXELFORMAT_RGBA32));
     if (!surface) {
-      fail(s, source, "cannot make a picture: " + sdlError());
+      fail(s, source, "cannot make a picture: " + sdlError(), false);
       return nullptr;
     }
     for (int y = 0; y < gif->height; ++y)
@@ -455,17 +460,17 @@ sdl::SurfacePtr SpriteCache::renderEmoji(Source& s, const std::string& source) {
       log_.error(std::string("emoji font ") + kEmojiFont + " cannot be opened: " + sdlError());
   }
   if (!emojiFont_) {
-    fail(s, source, "no emoji font");
+    fail(s, source, "no emoji font", false);
     return nullptr;
   }
   const Uint32 cp = firstCodePoint(s.parsed.value);
   if (cp == 0 || !TTF_GlyphIsProvided32(emojiFont_.get(), cp)) {
-    fail(s, source, "the emoji font has no such glyph");
+    fail(s, source, "the emoji font has no such glyph", false);
     return nullptr;
   }
   sdl::SurfacePtr surface(TTF_RenderUTF8_Blended(emojiFont_.get(), s.parsed.value.c_str(),
                                                  SDL_Color{255, 255, 255, 255}));
-  if (!surface) fail(s, source, "cannot render the glyph: " + sdlError());
+  if (!surface) fail(s, source, "cannot render the glyph: " + sdlError(), false);
   return surface;
 }
 
@@ -556,7 +561,7 @@ SpriteTexture SpriteCache::make(Source& s, const std::string& source, int width,
   }
   sdl::TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, made.surface.get()));
   if (!texture) {
-    fail(s, source, "cannot make a texture: " + sdlError());
+    fail(s, source, "cannot make a texture: " + sdlError(), false);
     return {};
   }
   SDL_SetTextureBlendMode(texture.get(), made.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);

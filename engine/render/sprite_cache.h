@@ -114,7 +114,9 @@ class SpriteCache {
 
   Source& load(const std::string& source);
   bool changedOnDisk(Source& s);
-  void fail(Source& s, const std::string& source, const std::string& what);
+  // A picture that cannot be shown; `refused` when the fault is in the picture or its name (the
+  // run's exit code says so), not in this machine (no emoji font, no memory for a texture).
+  void fail(Source& s, const std::string& source, const std::string& what, bool refused = true);
   sdl::SurfacePtr loadRaster(Source& s, const std::string& source);
   sdl::SurfacePtr renderEmoji(Source& s, const std::string& source);
   SpriteTexture make(Source& s, const std::string& source, int width, int height);

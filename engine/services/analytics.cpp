@@ -9,6 +9,8 @@
 #include <iostream>
 #include <system_error>
 
+#include "engine/core/log.h"
+
 namespace engine {
 
 namespace {
@@ -36,7 +38,8 @@ double unixSeconds() {
 }  // namespace
 
 Analytics::Analytics(std::filesystem::path file)
-    : file_(std::move(file)), sink_([](const std::string& line) { std::cerr << line << '\n'; }) {}
+    : file_(std::move(file)),
+      sink_([](const std::string& line) { std::cerr << printable(line) << '\n'; }) {}
 
 void Analytics::event(std::string_view name, nlohmann::json params) {
   if (!enabled_) return;

@@ -30,8 +30,8 @@ ParentSettings::ParentSettings(std::filesystem::path file, Log& log)
 void ParentSettings::load() {
   const std::string where = "parents' settings " + file_.string();
   auto broken = [&](const std::string& what) {
-    log_.error(where + ": " + what + "; using the defaults (the file is kept until a setting " +
-               "changes)");
+    log_.refuse(where + ": " + what + "; using the defaults (the file is kept until a setting " +
+                "changes)");
   };
   std::string why;
   const std::optional<nlohmann::json> read = readJsonFile(file_, why);

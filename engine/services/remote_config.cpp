@@ -7,6 +7,13 @@
 
 namespace engine {
 
+namespace {
+
+// A remote document is a flat list of keys; the web request already bounds its size.
+constexpr JsonLimits kRemoteLimits{.maxBytes = 8u << 20, .maxDepth = 16};
+
+}  // namespace
+
 void RemoteConfig::fetch(const std::string& url, const std::filesystem::path& contentDir,
                          const WebOptions& options) {
   WebOptions o = options;
@@ -19,7 +26,7 @@ void RemoteConfig::fetch(const std::string& url, const std::filesystem::path& co
     if (name.empty() || name.is_absolute() || clean.string().rfind("..", 0) == 0) {
       state_ = State::Failed;
       why_ = "a file: URL names a file in the content folder";
-      log_.error("remote config " + url_ + ": " + why_ + "; the defaults stand");
+      log_.refuse("remote config " + url_ + ": " + why_ + "; the defaults stand");
       return;
     }
     target = "file://" + std::filesystem::absolute(contentDir / clean).string();
@@ -30,29 +37,25 @@ void RemoteConfig::fetch(const std::string& url, const std::filesystem::path& co
   state_ = State::Fetching;
   why_.clear();
   request_ = web_.getText(target, o, [this](const WebResponse& r) {
-    if (!r.ok) {
-      state_ = State::Failed;
+    state_ = State::Failed;
+    if (!r.ok) {  // no answer is not a refusal: the network may simply be down
       why_ = r.error;
-    } else {
-      try {
-        auto doc = nlohmann::json::parse(
-            r.body, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-              if (depth > 16) throw std::length_error("nested deeper than 16 levels");
-              return true;
-            });
-        if (doc.is_object()) {
-          doc_ = std::move(doc);
-          state_ = State::Ready;
-          log_.info("remote config " + url_ + ": " + std::to_string(doc_.size()) + " keys");
-          return;
-        }
-        why_ = std::string("expected a JSON object, found ") + doc.type_name();
-      } catch (const std::exception& e) {
-        why_ = std::string("not JSON: ") + e.what();
-      }
-      state_ = State::Failed;
+      log_.error("remote config " + url_ + ": " + why_ + "; the defaults stand");
+      return;
     }
-    log_.error("remote config " + url_ + ": " + why_ + "; the defaults stand");
+    try {
+      auto doc = parseJsonText(r.body, kRemoteLimits);
+      if (doc.is_object()) {
+        doc_ = std::move(doc);
+        state_ = State::Ready;
+        log_.info("remote config " + url_ + ": " + std::to_string(doc_.size()) + " keys");
+        return;
+      }
+      why_ = std::string("expected a JSON object, found ") + doc.type_name();
+    } catch (const JsonReadError& e) {
+      why_ = e.what();
+    }
+    log_.refuse("remote config " + url_ + ": " + why_ + "; the defaults stand");
   });
 }
 
@@ -74,8 +77,8 @@ void RemoteConfig::refuse(std::string_view key, const char* expected) const {
   const std::string k(key);
   if (std::find(refused_.begin(), refused_.end(), k) != refused_.end()) return;
   refused_.push_back(k);
-  log_.error("remote config " + url_ + ": \"" + k + "\": expected " + expected + ", found " +
-             doc_[k].dump() + "; not taken");
+  log_.refuse("remote config " + url_ + ": \"" + k + "\": expected " + expected + ", found " +
+              doc_[k].dump() + "; not taken");
 }
 
 bool RemoteConfig::has(std::string_view key) const {

@@ -27,14 +27,14 @@ void merge(nlohmann::json& into, const nlohmann::json& from, const std::string& 
   for (const auto& [key, value] : from.items()) {
     const std::string at = path + "/" + key;
     if (!into.contains(key)) {
-      if (log) log->error("settings " + where + ": " + at + ": no such setting; left out");
+      if (log) log->refuse("settings " + where + ": " + at + ": no such setting; left out");
       continue;
     }
     nlohmann::json& target = into[key];
     if (!sameKind(target, value)) {
       if (log)
-        log->error("settings " + where + ": " + at + ": expected " + target.type_name() +
-                   ", found " + value.type_name() + "; the shipped value stands");
+        log->refuse("settings " + where + ": " + at + ": expected " + target.type_name() +
+                    ", found " + value.type_name() + "; the shipped value stands");
       continue;
     }
     if (target.is_object())
@@ -53,23 +53,23 @@ Settings::Settings(const std::filesystem::path& shippedFile,
     if (shipped->is_object())
       doc_ = std::move(*shipped);
     else
-      log.error("settings " + shippedFile.string() + ": expected a JSON object, found " +
-                shipped->type_name());
+      log.refuse("settings " + shippedFile.string() + ": expected a JSON object, found " +
+                 shipped->type_name());
   } else if (why.empty()) {
     // A content folder of its own (a test's, a tool's) may have none.
     log.info("settings " + shippedFile.string() + ": missing; the services run unconfigured");
   } else {
-    log.error("settings " + shippedFile.string() + ": " + why);
+    log.refuse("settings " + shippedFile.string() + ": " + why);
   }
   if (overrideFile.empty()) return;
   if (auto mine = readJsonFile(overrideFile, why, 256 * 1024)) {
     if (mine->is_object())
       overlay(*mine, overrideFile.string(), &log);
     else
-      log.error("settings " + overrideFile.string() + ": expected a JSON object, found " +
-                std::string(mine->type_name()) + "; the shipped settings stand");
+      log.refuse("settings " + overrideFile.string() + ": expected a JSON object, found " +
+                 std::string(mine->type_name()) + "; the shipped settings stand");
   } else if (!why.empty()) {
-    log.error("settings " + overrideFile.string() + ": " + why + "; the shipped settings stand");
+    log.refuse("settings " + overrideFile.string() + ": " + why + "; the shipped settings stand");
   }
 }
 

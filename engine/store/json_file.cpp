@@ -4,6 +4,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "engine/core/json_read.h"
+
 namespace engine {
 
 namespace {
@@ -37,12 +39,9 @@ std::optional<nlohmann::json> readJsonFile(const std::filesystem::path& file, st
     return std::nullopt;
   }
   try {
-    return nlohmann::json::parse(text, [](int depth, nlohmann::json::parse_event_t, auto&) {
-      if (depth > kMaxDepth) throw std::length_error("nested deeper than 16 levels");
-      return true;
-    });
-  } catch (const std::exception& e) {  // parse errors, numbers out of range, too deep
-    why = std::string("not JSON: ") + e.what();
+    return parseJsonText(text, {.maxBytes = maxBytes, .maxDepth = kMaxDepth});
+  } catch (const JsonReadError& e) {  // syntax, numbers out of range, too deep
+    why = e.what();
     return std::nullopt;
   }
 }

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <variant>
 
+#include "engine/core/log.h"
 #include "engine/store/sqlite_handle.h"
 
 namespace engine {
@@ -36,7 +37,7 @@ constexpr const char* kDelete = "DELETE FROM kv WHERE key = ?1";
 constexpr const char* kDeleteAll = "DELETE FROM kv";
 
 void writeToStderr(const std::string& line) {
-  std::cerr << line << '\n';
+  std::cerr << printable(line) << '\n';
 }
 
 // Floats go into JSON through their shortest decimal form, so a dump shows 0.1 rather than the

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/json_read.h"
 #include "engine/net/web.h"
 #include "engine/services/parent_settings.h"
 #include "engine/services/settings.h"
@@ -121,19 +122,11 @@ class WebFeedRequest : public FeedRequest {
 DescriptorRead readDescriptor(std::string_view text, std::string_view baseUrl,
                               std::string_view runningAppId) {
   DescriptorRead out;
-  // A NUL byte is never JSON, and the parser would stop reading at it.
-  if (text.find('\0') != std::string_view::npos) {
-    out.error = "not JSON: a NUL byte in the text";
-    return out;
-  }
   json doc;
   try {
-    doc = json::parse(text, [](int depth, json::parse_event_t, json&) {
-      if (depth > kMaxDepth) throw std::length_error("nested deeper than 16 levels");
-      return true;
-    });
-  } catch (const std::exception& e) {  // syntax, bad UTF-8, numbers out of range, too deep
-    out.error = std::string("not JSON: ") + e.what();
+    doc = engine::parseJsonText(text, {.maxBytes = text.size(), .maxDepth = kMaxDepth});
+  } catch (const engine::JsonReadError& e) {  // syntax, bad UTF-8, numbers out of range, too deep
+    out.error = e.what();
     return out;
   }
   out.json = true;

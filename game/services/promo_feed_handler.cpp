@@ -49,8 +49,8 @@ void PromoFeed::logError(const std::string& text) {
 std::optional<CrossPromoDescriptor> PromoFeed::parseResponse(const std::string& json) {
   DescriptorRead read = readDescriptor(json, configFileUrl, feedSettings(world()).packageId);
   if (!read.descriptor)
-    world().log().error(parseErrorPrefix() + "Json parse error " + configFileUrl + ": " +
-                        read.error);
+    world().log().refuse(parseErrorPrefix() + "Json parse error " + configFileUrl + ": " +
+                         read.error);
   return std::move(read.descriptor);
 }
 
@@ -65,7 +65,8 @@ void PromoFeed::loadConfig() {
   }
   DescriptorRead read = readDescriptor(*text, configFileUrl, feedSettings(world()).packageId);
   if (!read.descriptor)
-    logError("Json parse error in the cached descriptor " + file.string() + ": " + read.error);
+    world().log().refuse(std::string(prefix()) + "Json parse error in the cached descriptor " +
+                         file.string() + ": " + read.error);
   currentDesc = std::move(read.descriptor);
 }
 

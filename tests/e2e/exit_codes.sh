@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The program's exit codes: 0 success, 1 a failed expectation, 2 a bad command line or script.
+# The program's exit codes: 0 success, 1 a failed expectation, 2 a bad command line or script,
+# 3 outside data refused while the game played on.
 # Runs against a throw-away content folder so that it depends on no room of the game.
 set -uo pipefail
 bin=${1:?usage: exit_codes.sh PATH-TO-sunny-hospital}
@@ -65,14 +66,20 @@ expect 0 "" -- --headless --window 64x64
 # for every refusal, never a crash.
 odd=0
 for address in '"#"' '"@"' '"@."' '"@Button.onClick[99999999999999999999]"' '"@Button.onClick[-1]"' \
-  '"@Button.onClick["' '"/"' '"//"' '"a\u0000b"' '"#\u0000"' '"\u00e9\u4e2d/\ud83d\ude00"' '""' \
+  '"@Button.onClick["' '"/"' '"//"' '"a\u0000b"' '"#\u0000"' '"#\u001b[31mred\n"' '"\u00e9\u4e2d/\ud83d\ude00"' '""' \
   '"Canvas/Switch:"' '"@Button.onClick[0]..op"' '"@Button.onClick[0].target.x.y"' '[1e30, -1e30]' \
   '[-2147483649, 2147483648]' '[1e400, 1]' '[null, 1]' '{"x": 1}' '12'; do
   odd=$((odd + 1))
-  err=$("$bin" --data-dir "$work/data" --headless --script "$(script "odd$odd" \
-    "{\"steps\": [{\"tap\": $address}, {\"drag\": {\"from\": $address, \"to\": [1, 1]}}]}")" 2>&1 >/dev/null | tr -d '\0')
-  got=${PIPESTATUS[0]}
-  if [ "$got" -gt 2 ] || { [ "$got" -ne 0 ] && [ -z "$err" ]; }; then
+  "$bin" --data-dir "$work/data" --headless --script "$(script "odd$odd" \
+    "{\"steps\": [{\"tap\": $address}, {\"drag\": {\"from\": $address, \"to\": [1, 1]}}]}")" \
+    2>"$work/odd.err" >/dev/null
+  got=$?
+  err=$(tr -d '\0' <"$work/odd.err")
+  # A NUL or another control byte in an address reaches the terminal escaped, never raw.
+  if [ "$got" -gt 2 ] || { [ "$got" -ne 0 ] && [ -z "$err" ]; } || ! python3 -c '
+import re, sys
+sys.exit(re.search(rb"[\x00-\x09\x0b-\x1f\x7f]|\xc2[\x80-\x9f]", open(sys.argv[1], "rb").read()) is not None)
+' "$work/odd.err"; then
     echo "FAIL: tap $address -> exit $got, stderr: $err"
     failures=$((failures + 1))
   else
@@ -117,6 +124,43 @@ if [ "$got" -ne 0 ] || [ "$lines" != 1 ] || [ "$(cat "$work/datafile")" != "not 
 else
   echo "ok: a data folder that is a file: one log line, exit 0"
 fi
+
+# Outside data the game refuses: it plays on without it, and the exit code says so (3), in a plain
+# run as in a script that passes; a failed step (1) still says more. Each case breaks a copy of the
+# content folder; the prefab is only reached when a tap opens the room holding it, so a plain run
+# of that case refuses nothing.
+refused() {  # refused NAME PLAIN-EXIT TEXT-IN-STDERR SETUP-RUN-IN-THE-COPY
+  local name=$1 plain=$2 text=$3 dir="$work/refused-$1"
+  cp -r "$work/content" "$dir"
+  (cd "$dir" && eval "$4")
+  export SUNNY_CONTENT_DIR="$dir"
+  expect "$plain" "$([ "$plain" -eq 3 ] && echo "$text")" -- --headless --screenshot "$work/out/$name.png" \
+    --dump "$work/out/$name.json"
+  if ! python3 -c 'import json,sys; assert json.load(open(sys.argv[1]))["room"]["name"] == "0-First"' \
+    "$work/out/$name.json"; then
+    echo "FAIL: $name: the game did not play on in its first room"
+    failures=$((failures + 1))
+  fi
+  expect 3 "$text" -- --headless --screenshot "$work/out/$name.png" --script "$(script "refused-$name" \
+    '{"steps": [{"tap": "Canvas/Switch"}, {"frames": 30}, {"expect": {"room": "First"}}]}')"
+  expect 1 "expected the room \"Second\"" -- --headless --script "$(script "refused-$name-fails" \
+    '{"steps": [{"frames": 2}, {"expect": {"room": "Second"}}]}')"
+  export SUNNY_CONTENT_DIR="$work/content"
+}
+mkdir -p "$work/out"
+refused room 3 "99999999999-Big.json not used: its index does not fit" \
+  'echo "{\"objects\": []}" >rooms/99999999999-Big.json'
+refused settings 3 "settings.json: not valid JSON" 'echo "{ not json" >settings.json'
+refused picture 3 "sprite 'svg:broken.svg': not a readable SVG" \
+  'mkdir sprites && echo "<svg xmlns=\"http://www.w3.org/2000/svg\"></svg>" >sprites/broken.svg &&
+   sed -i "s|{\"type\": \"Image\"}|{\"type\": \"Image\", \"sprite\": \"svg:broken.svg\"}|" rooms/0-First.json'
+refused sound 3 "sound clip 'sounds/broken.wav'" \
+  'mkdir sounds && echo "not a sound" >sounds/broken.wav &&
+   sed -i "s|{\"type\": \"ObjectActions\"}|&, {\"type\": \"AudioSource\", \"clip\": \"sounds/broken.wav\", \"playOnAwake\": true}|" rooms/0-First.json'
+refused prefab 0 "room not opened: $work/refused-prefab/prefabs/cart.json: /position" \
+  'mkdir prefabs && echo "{\"name\": \"Cart\", \"position\": [1, 2, 3, 4]}" >prefabs/cart.json &&
+   echo "{\"objects\": [{\"prefab\": \"cart.json\"}]}" >rooms/1-Second.json &&
+   sed -i "s|\"op\": \"Show\", \"arg\": \"Lamp/Bulb\"|\"op\": \"OpenRoom\", \"arg\": \"Second\"|" rooms/0-First.json'
 
 # Unreadable or invalid scripts name the file and the step.
 expect 2 "cannot be read" -- --headless --script "$work/missing.json"

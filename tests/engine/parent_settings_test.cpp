@@ -89,8 +89,8 @@ struct BrokenCase {
 TEST_F(ParentSettingsTest, ABrokenFileGetsDefaultsALogLineAndIsKeptUntilAChange) {
   const Values defaults{};
   const BrokenCase cases[] = {
-      {"{\"musicVolume\": 0.4,", "not JSON", defaults},
-      {"", "not JSON", defaults},
+      {"{\"musicVolume\": 0.4,", "not valid JSON", defaults},
+      {"", "not valid JSON", defaults},
       {"[0.4, true]", "expected a JSON object, found array", defaults},
       {R"({"musicVolume": "loud", "mute": true})",
        "/musicVolume: expected a number",
@@ -99,9 +99,9 @@ TEST_F(ParentSettingsTest, ABrokenFileGetsDefaultsALogLineAndIsKeptUntilAChange)
        "/effectsVolume: 3 is outside 0 to 1",
        {0.2f, 1.0f, false, false, false}},
       {R"({"mute": "yes"})", "/mute: expected true or false", defaults},
-      {R"({"musicVolume": 1e999})", "not JSON", defaults},
+      {R"({"musicVolume": 1e999})", "not valid JSON", defaults},
       {R"({"a": [[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]})", "nested deeper", defaults},
-      {"\xff\xfe{}", "not JSON", defaults},
+      {"\xff\xfe{}", "not valid JSON", defaults},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -311,6 +311,8 @@ TEST_F(RoomFiles, HostileRoomFilesAreRefusedAndTheGameCarriesOn) {
   };
   const std::vector<std::pair<std::string, std::string>> cases = {
       {R"({"objects": [{"position": [1e400, 0]}]})", "/: not valid JSON"},
+      {std::string(R"({"objects": []})") + '\0' + R"(, "objects": [{"name": 5}]})",
+       "/: not valid JSON: a NUL byte at offset 15"},
       {R"({"objects": [{"position": [1e39, 0]}]})",
        "/objects/0/position/0: expected a finite number, found 1e+39"},
       {R"({"objects": [{"rotation": -1e300}]})", "/objects/0/rotation: expected a finite number"},

@@ -85,7 +85,7 @@ TEST_F(SettingsTest, ABrokenOverrideIsLoggedWithWhereAndWhatAndTheShippedValuesS
     const char* logged;
   };
   const Case cases[] = {
-      {"{ not json", "not JSON"},
+      {"{ not json", "not valid JSON"},
       {"[1, 2]", "expected a JSON object, found array"},
       {R"({"ads": {"IsForFamily": "no"}})", "/ads/IsForFamily: expected boolean, found string"},
       {R"({"ads": 3})", "/ads: expected object, found number"},

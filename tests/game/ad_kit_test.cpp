@@ -573,7 +573,7 @@ TEST_F(AdKit, TheRemoteUpdateWritesEveryKeyOnlyForANewerDocument) {
   const Case cases[] = {
       {"newer", {200, good.dump()}, true, "ad settings updated to remote version 5"},
       {"not newer", {200, Json{{"updateCounter", 2}, {"norvBanner", "x"}}.dump()}, false, nullptr},
-      {"not JSON", {200, "{ nope"}, false, "not JSON"},
+      {"not JSON", {200, "{ nope"}, false, "not valid JSON"},
       {"not an object", {200, "[5]"}, false, "expected a JSON object"},
       {"missing", {404, "gone"}, false, "HTTP 404"},
       {"slow past the time-out",

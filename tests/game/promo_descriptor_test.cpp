@@ -35,7 +35,8 @@ TEST(PromoDescriptor, ReadsTheAppsAndRefusesEveryBrokenShapeNamingTheKey) {
   EXPECT_EQ(ok.descriptor->Items[1].IconUrl, "https://cdn.example.org/farm.png");
 
   const std::vector<std::tuple<std::string, bool, std::string>> refused = {
-      {"{\"Version\": 1,", false, "not JSON"},
+      {"{\"Version\": 1,", false, "not valid JSON"},
+      {std::string("{\"Version\": 1}\0{}", 17), false, "not valid JSON"},  // a NUL ends no text
       {"[1, 2]", true, "not an object"},
       {"{\"Version\": 1}", true, "no \"AppsList-Android\" list"},
       {R"({"AppsList-Android": {"Id": "a.b"}})", true, "not a list"},
@@ -80,7 +81,7 @@ TEST(PromoDescriptor, TheJsonTestSuiteIsReadAsJsonOrRefusedAsNotJson) {
     }
     if (name[0] == 'y') {
       EXPECT_TRUE(r.json) << r.error;
-      EXPECT_EQ(r.error.find("not JSON"), std::string::npos) << r.error;
+      EXPECT_EQ(r.error.find("not valid JSON"), std::string::npos) << r.error;
     }
   }
   EXPECT_GT(cases, 300) << "the corpus is missing from " << dir;

@@ -199,7 +199,7 @@ TEST_F(PromoFeedTest, AFaultyDownloadIsRefusedWithItsUrlAndTheLastGoodCacheStays
        [&] {
          server.route("/feed.json", {200, "{\"Version\": 2, ["});
        },
-       "SelfCrossPromo: Json parse error " + url + ": not JSON",
+       "SelfCrossPromo: Json parse error " + url + ": not valid JSON",
        true,
        {}},
       {"wrong types",
