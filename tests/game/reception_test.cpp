@@ -347,7 +347,7 @@ TEST_F(Reception, EachFridgeButtonGivesItsItemAndOtherNumbersOnlyClose) {
 }
 
 TEST_F(Reception, AnItemDroppedOnTheDeskStaysThereAndAMaleIsLeftToThePhysics) {
-  SceneObject& desk = at("Canvas/Room/Desk/DeskTop");
+  SceneObject& desk = at("Canvas/Room/DeskTop");
   scene->FrigItemClicked(5);
   SceneObject& item = *scene->_tempItem;
   item.setPosition(desk.position() + Vec3{0.8f, 0.6f, 0.0f});

@@ -12,8 +12,10 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "engine/render/graphics.h"
+#include "engine/ui/ui.h"
 #include "game/characters/CharacterScript.h"
 #include "game/rooms/gayni/BedCollider.h"
+#include "game/rooms/reception/FrigItemColliderController.h"
 
 // The rooms as the game ships them: faults of room data that only show in play.
 using namespace engine;
@@ -109,6 +111,49 @@ TEST(BedRooms, EveryPersonOfTheStripSleepsWithTheirOwnHead) {
       }
     }
   }
+}
+
+// A surface that catches what is let go on it (the reception's desk and fridge top) holds it as
+// its child, so it is drawn where the surface is drawn: a picture standing on the surface and
+// drawn later (the telephone, the printer) hid an apple set down behind it for good.
+TEST(ShippedRooms, WhatACatchingSurfaceHoldsIsDrawnInFrontOfWhatStandsOnIt) {
+  constexpr float kItemHeight = 122.0f;  // a fridge item standing on the surface
+  const auto loose = [](const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+      if (p->getComponent<Rigidbody2D>()) return true;
+    return false;
+  };
+  int surfaces = 0;
+  for (const char* room : kPlayRooms) {
+    SCOPED_TRACE(room);
+    World world(shipped());
+    ASSERT_TRUE(world.rooms().openNow(world.rooms().find(room)->index));
+    world.stepFrames(1);
+    std::vector<SceneObject*> order;  // in drawing order
+    world.forEachObject([&](SceneObject& o) { order.push_back(&o); });
+    for (auto* catcher : world.findObjectsOfType<FrigItemColliderController>()) {
+      SceneObject& surface = catcher->object();
+      ++surfaces;
+      ScreenRect standing = screenRectOf(surface);
+      standing.bottom = standing.top;
+      standing.top -= kItemHeight;
+      const auto at = std::find(order.begin(), order.end(), &surface);
+      ASSERT_NE(at, order.end());
+      for (auto it = at + 1; it != order.end(); ++it) {
+        SceneObject& o = **it;
+        // Loose things and people are not of the room: they are drawn over it anyway.
+        if (o.isDescendantOf(surface) || o.root() != surface.root() || !o.activeInHierarchy() ||
+            loose(o))
+          continue;
+        const auto* image = o.getComponent<Image>();
+        if (!image || !image->enabled() || image->color.a <= 0.0f || !image->sprite) continue;
+        const ScreenRect overlap = screenRectOf(o).intersect(standing);
+        EXPECT_FALSE(overlap.width() > 0.0f && overlap.height() > 0.0f)
+            << o.path() << " is drawn over what " << surface.path() << " holds";
+      }
+    }
+  }
+  EXPECT_GE(surfaces, 2);
 }
 
 }  // namespace
