@@ -10,6 +10,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/ui/ui.h"
 #include "game/characters/CharacterScript.h"
 #include "game/characters/PlayerSittingController.h"
 #include "game/rooms/cafeteria/Cafeteria.h"
@@ -103,6 +104,13 @@ void DragAndDropOberin::fixedUpdate() {
   if (!HasInput() && draggedObject) setTrigger(*draggedObject, false);
   bringBackFallen();
   keepPeopleApart();
+  keepClearOfStarBar();
+}
+
+bool DragAndDropOberin::isLoose(const SceneObject& o) const {
+  const auto* body = o.getComponent<Rigidbody2D>();
+  return body && body->simulated && body->bodyType == Rigidbody2D::BodyType::Dynamic &&
+         o.activeInHierarchy() && !(draggingItem && draggedObject.get() == &o);
 }
 
 namespace {
@@ -176,10 +184,8 @@ void DragAndDropOberin::bringBackFallen() {
   constexpr float kMargin = 200.0f;
   for (const auto& child : ItemParent->children()) {
     SceneObject& o = *child;
+    if (!isLoose(o)) continue;
     auto* body = o.getComponent<Rigidbody2D>();
-    if (!body || !body->simulated || body->bodyType != Rigidbody2D::BodyType::Dynamic ||
-        !o.activeInHierarchy() || (draggingItem && draggedObject.get() == &o))
-      continue;
     const Vec2 s = cam->worldToScreen(o.position());
     if (s.x >= -kMargin && s.x <= engine::kReferenceWidth + kMargin &&
         s.y <= engine::kReferenceHeight + kMargin)
@@ -191,6 +197,34 @@ void DragAndDropOberin::bringBackFallen() {
     body->setVelocity({0.0f, 0.0f});
     body->setAngularVelocity(0.0f);
     world().log().info("brought back " + o.path() + ", which had left the picture");
+  }
+}
+
+void DragAndDropOberin::keepClearOfStarBar() {
+  const SceneObject* bar = world().find("star_bar");
+  const engine::Camera* cam = world().mainCamera();
+  if (!bar || !bar->activeInHierarchy() || !cam || !ItemParent) return;
+  const engine::ScreenRect behind = engine::screenRectOf(*bar);
+  for (const auto& child : ItemParent->children()) {
+    SceneObject& o = *child;
+    // Only what rests on something: a thing falling past the bar (out of the strip) is on its
+    // way down, and one held still (gravity off: set on a shelf, held by a surface) stays put.
+    if (!isLoose(o)) continue;
+    auto* body = o.getComponent<Rigidbody2D>();
+    if (body->gravityScale <= 0.0f || std::abs(body->velocity().y) >= 0.05f) continue;
+    const engine::ScreenRect r = engine::screenRectOf(o);
+    const Vec2 middle = r.center();
+    // Its middle hidden: what stands on the shelf under the bar only has its top behind it.
+    if (!behind.contains(middle)) continue;
+    // It hops out at the nearer end, at the same height, and falls from there onto whatever is
+    // below: slid along, it shoved the things it passed off their places.
+    const float halfWidth = 0.5f * r.width() + 2.0f;
+    const float x =
+        middle.x < behind.center().x ? behind.left - halfWidth : behind.right + halfWidth;
+    const Vec3 at = o.position();
+    o.setPosition({at.x + cam->screenToWorld({x, 0.0f}).x - cam->screenToWorld({middle.x, 0.0f}).x,
+                   at.y, at.z});
+    body->setVelocity({0.0f, 0.0f});
   }
 }
 

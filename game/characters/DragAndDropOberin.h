@@ -62,6 +62,12 @@ class DragAndDropOberin : public engine::Component {
   // People pass through each other (so that nobody stands on a head): one let go where another
   // already stands or sits steps aside, a little each tick, until both can be seen.
   void keepPeopleApart();
+  // The star bar is drawn over the rooms: whatever comes to rest with its middle behind it (piled
+  // on a shelf under it, let go over the strip and caught on something there) moves out beside it,
+  // where it shows.
+  void keepClearOfStarBar();
+  // Under ItemParent, falling freely under physics and not on the finger.
+  bool isLoose(const engine::SceneObject& o) const;
   bool picking_ = true;
   mutable bool warnedNoCamera_ = false;
   std::vector<engine::Ref<engine::SceneObject>> letGoPeople_;  // people the finger has picked here

@@ -292,4 +292,43 @@ TEST_F(CafeteriaRoom, AJuicerWithoutColoursStopsWithoutAColourChange) {
   EXPECT_EQ(cafe->_tempjuice, 0);
 }
 
+// The food shelf stands just under the star bar, which is drawn over the room: a thing piled on
+// the food there, or let go over the strip and caught on top of it, moves out beside the bar
+// instead of resting hidden; what stands on the shelf by itself stays where it is.
+TEST_F(CafeteriaRoom, NothingRestsBehindTheStarBar) {
+  const SceneObject& bar = at("Dont_Destroy/star_bar");
+  const auto middle = [](const SceneObject& o) { return screenRectOf(o).center(); };
+  // Where the room file sets them out (reference pixels), before anything settles.
+  std::vector<std::pair<SceneObject*, Vec2>> shelf;
+  for (const char* name : {"Chocolate", "Sandwich", "PizzaSlice", "FriesPacket"}) {
+    SceneObject& o = at(std::string("Canvas/ItemParent/") + name);
+    shelf.emplace_back(&o, middle(o));
+  }
+  w().runFor(1.0);
+  struct Case {
+    const char* item;
+    Vec2 letGo;  // reference pixels
+  };
+  for (const Case& c : {Case{"CoffeeCup", {1072, 250}}, Case{"Orange", {890, 120}},
+                        Case{"Strawberry", {980, 280}}}) {
+    SCOPED_TRACE(c.item);
+    SceneObject& item = at(std::string("Canvas/ItemParent/") + c.item);
+    w().input().press(middle(item));
+    w().stepFrames(2);
+    w().input().move(c.letGo);
+    w().stepFrames(2);
+    w().input().release(c.letGo);
+    w().runFor(3.0);
+    const Vec2 rest = middle(item);
+    EXPECT_FALSE(screenRectOf(bar).contains(rest)) << "rests at " << rest.x << ", " << rest.y;
+    EXPECT_TRUE(item.activeInHierarchy());
+    EXPECT_LT(rest.y, 1080.0f) << "in the picture";
+  }
+  // A thing landing on them may nudge them a little; moved out, they would be far off.
+  for (const auto& [o, was] : shelf) {
+    EXPECT_NEAR(middle(*o).x, was.x, 5.0f) << o->name << " was moved";
+    EXPECT_NEAR(middle(*o).y, was.y, 5.0f) << o->name << " was moved";
+  }
+}
+
 }  // namespace
