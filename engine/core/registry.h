@@ -96,6 +96,10 @@ class TypeInfo {
   // hands a contact's stays only to such components, as the rest would run on every tick of every
   // resting pair for nothing.
   bool hearsContactStays = true;
+  // Whether it has an update or fixedUpdate of its own: the world calls only those on every frame
+  // and tick, not the empty ones of every image, body and collider.
+  bool updates = true;
+  bool fixedUpdates = true;
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
   // Checks of a component as a whole once its room is built (a button's bindings name real
@@ -672,10 +676,17 @@ Describer<T> describe(std::string name) {
     info.create = [] { return std::make_shared<T>(); };
   }
   info.self = [](Component& c) -> void* { return static_cast<T*>(&c); };
-  // A hook T (or a base between) does not override is still Component's member.
-  info.hearsContactStays =
-      !std::is_same_v<decltype(&T::onTriggerStay2D), void (Component::*)(Collider2D&)> ||
-      !std::is_same_v<decltype(&T::onCollisionStay2D), void (Component::*)(const Collision2D&)>;
+  // A hook T (or a base between) does not override is still Component's member; one it hides
+  // from here (a private override) is taken to be its own.
+  if constexpr (
+      requires { &T::onTriggerStay2D; } && requires { &T::onCollisionStay2D; })
+    info.hearsContactStays =
+        !std::is_same_v<decltype(&T::onTriggerStay2D), void (Component::*)(Collider2D&)> ||
+        !std::is_same_v<decltype(&T::onCollisionStay2D), void (Component::*)(const Collision2D&)>;
+  if constexpr (requires { &T::update; })
+    info.updates = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+  if constexpr (requires { &T::fixedUpdate; })
+    info.fixedUpdates = !std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>;
   return Describer<T>(info);
 }
 

@@ -486,6 +486,13 @@ void World::collectActive() {
   frameList_.clear();
   for (const auto* roots : {&roomRoots_, &keptRoots_})
     for (const auto& r : *roots) collectTree(*r, frameList_, false);
+  updateList_.clear();
+  fixedUpdateList_.clear();
+  for (Component* c : frameList_) {
+    const TypeInfo* t = c->typeInfo();
+    if (!t || t->updates) updateList_.push_back(c);
+    if (!t || t->fixedUpdates) fixedUpdateList_.push_back(c);
+  }
 }
 
 void World::runStarts() {
@@ -499,7 +506,7 @@ void World::runStarts() {
 
 void World::runUpdates(bool fixed) {
   collectActive();
-  for (Component* c : frameList_) {
+  for (Component* c : fixed ? fixedUpdateList_ : updateList_) {
     // A component made during this frame waits for its start on the next one.
     if (!c->started_ || !c->isActiveAndEnabled()) continue;
     if (fixed)

@@ -288,6 +288,8 @@ class World {
   std::vector<std::pair<std::weak_ptr<SceneObject>, double>> timedDestroys_;
   std::vector<std::weak_ptr<Canvas>> canvases_;
   std::vector<Component*> frameList_;  // reused every frame
+  // Those of frameList_ with an update or fixedUpdate of their own (or of undeclared types).
+  std::vector<Component*> updateList_, fixedUpdateList_;
   std::uint64_t structureVersion_ = 1;
   std::uint64_t frameListVersion_ = 0;  // the structure frameList_ was gathered from
   bool quit_ = false;

@@ -43,6 +43,21 @@ SUNNY_REGISTER(Recorder) {
       .op("HitBy", &Recorder::HitBy);
 }
 
+// The world calls update and fixedUpdate only on types that have their own; these have them
+// through a base, or hidden in a private section.
+class RecorderByItsBase : public Recorder {};
+class PrivateUpdates : public Component {
+  void update() override { ++updates; }
+  void fixedUpdate() override { ++fixedUpdates; }
+
+ public:
+  int updates = 0, fixedUpdates = 0;
+};
+SUNNY_REGISTER(RecorderKin) {
+  describe<RecorderByItsBase>("RecorderByItsBase");
+  describe<PrivateUpdates>("PrivateUpdates");
+}
+
 class ObjectModel : public ::testing::Test {
  protected:
   void SetUp() override { gEvents = &events; }
@@ -73,6 +88,17 @@ TEST_F(ObjectModel, LifecycleRunsInOrderAndStartWaitsForTheFrame) {
   EXPECT_TRUE(take().empty()) << "destroy is deferred to the end of the frame";
   world.step(0.02f);
   EXPECT_EQ(take(), (Events{"A.fixedUpdate", "A.update", "A.onDisable", "A.onDestroy"}));
+}
+
+TEST_F(ObjectModel, UpdatesReachTypesWithTheirOwnThroughABaseOrPrivately) {
+  world.createObject("A").addComponent<RecorderByItsBase>();
+  auto& hidden = world.createObject("B").addComponent<PrivateUpdates>();
+  world.step(0.02f);
+  take();
+  world.step(0.02f);
+  EXPECT_EQ(take(), (Events{"A.fixedUpdate", "A.update"}));
+  EXPECT_EQ(hidden.updates, 2);
+  EXPECT_EQ(hidden.fixedUpdates, 2);
 }
 
 TEST_F(ObjectModel, InactiveAndDisabledComponentsWaitForTheirStart) {
