@@ -93,25 +93,32 @@ void RenderSystem::Impl::drawBox(SDL_Texture* texture, const SDL_Rect* src, cons
   if (!turned && !flipX) {
     int tw = 0, th = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
-    if (!src && std::fabs(size.x - static_cast<float>(tw)) < 1.0f &&
-        std::fabs(size.y - static_cast<float>(th)) < 1.0f) {
-      // A picture made for this size lands on whole pixels, one to one: sharp, and the
-      // software renderer's fast path.
-      const SDL_Rect exact{static_cast<int>(std::lround(centre.x - static_cast<float>(tw) / 2.0f)),
-                           static_cast<int>(std::lround(centre.y - static_cast<float>(th) / 2.0f)),
-                           tw, th};
-      fillBackground(solid ? &exact : nullptr);
-      SDL_RenderCopy(renderer.get(), t, nullptr, &exact);
-      return;
-    }
-    fillBackground(nullptr);
-    SDL_RenderCopyF(renderer.get(), t, src, &dst);
+    const bool exact = !src && std::fabs(size.x - static_cast<float>(tw)) < 1.0f &&
+                       std::fabs(size.y - static_cast<float>(th)) < 1.0f;
+    // A picture made for this size lands on whole pixels, one to one: sharp, and the software
+    // renderer's fast path. Otherwise it covers the whole pixels the renderer would give it.
+    const SDL_Rect at =
+        exact ? SDL_Rect{static_cast<int>(std::lround(centre.x - static_cast<float>(tw) / 2.0f)),
+                         static_cast<int>(std::lround(centre.y - static_cast<float>(th) / 2.0f)),
+                         tw, th}
+              : SDL_Rect{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                         static_cast<int>(dst.h)};
+    fillBackground(exact && solid ? &at : nullptr);
+    if (!src && (!exact || tinted(color)) && drawStraightCopy(t, at, color)) return;
+    if (exact)
+      SDL_RenderCopy(renderer.get(), t, nullptr, &at);
+    else
+      SDL_RenderCopyF(renderer.get(), t, src, &dst);
   } else {
     fillBackground(nullptr);
     if (src || !drawTurnedCopy(t, size, centre, degrees, flipX, color))
       SDL_RenderCopyExF(renderer.get(), t, src, &dst, degrees, nullptr,
                         flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
   }
+}
+
+bool RenderSystem::Impl::tinted(Color c) {
+  return (channel(c.r) & channel(c.g) & channel(c.b) & channel(c.a)) != 255;
 }
 
 // Narrows a box of `size` output pixels at `centre`, turned clockwise by `degrees`, to the part
@@ -148,60 +155,121 @@ bool RenderSystem::Impl::cutToOutput(SDL_Texture* t, const SDL_Rect* src, float 
   return true;
 }
 
+// A copy of `t` made once on a target of w x h: turned by `degrees` (and mirrored) around its
+// middle, or else stretched over it whole. Copied without blending into the empty target; with
+// `withTint`, `t`'s colour and alpha are baked into the copy's pixels.
+sdl::TexturePtr RenderSystem::Impl::makeCopy(SDL_Texture* t, int w, int h, int degrees, bool flipX,
+                                             const SDL_FRect& into, bool withTint) {
+  sdl::TexturePtr copy(
+      SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+  if (!copy) return copy;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer.get());
+  SDL_Rect clip{};
+  const bool clipped = SDL_RenderIsClipEnabled(renderer.get()) == SDL_TRUE;
+  if (clipped) SDL_RenderGetClipRect(renderer.get(), &clip);
+  SDL_SetRenderTarget(renderer.get(), copy.get());
+  SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 0);
+  SDL_RenderClear(renderer.get());
+  SDL_BlendMode mode{};
+  SDL_GetTextureBlendMode(t, &mode);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_GetTextureColorMod(t, &r, &g, &b);
+  SDL_GetTextureAlphaMod(t, &a);
+  if (!withTint) tint(t, {1, 1, 1, 1});
+  if (degrees != 0 || flipX)
+    SDL_RenderCopyExF(renderer.get(), t, nullptr, &into, degrees, nullptr,
+                      flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  else
+    SDL_RenderCopyF(renderer.get(), t, nullptr, &into);
+  SDL_SetTextureBlendMode(t, mode);
+  SDL_SetTextureColorMod(t, r, g, b);
+  SDL_SetTextureAlphaMod(t, a);
+  SDL_SetRenderTarget(renderer.get(), previous);
+  if (clipped) SDL_RenderSetClipRect(renderer.get(), &clip);
+  SDL_SetTextureBlendMode(copy.get(), SDL_BLENDMODE_BLEND);
+  return copy;
+}
+
+auto RenderSystem::Impl::keepCopy(const CopyKey& key, sdl::TexturePtr texture, int w, int h)
+    -> std::map<CopyKey, Copy>::iterator {
+  const auto pixels = [](const Copy& c) {
+    return c.texture ? static_cast<std::int64_t>(c.w) * c.h : std::int64_t{0};
+  };
+  const std::int64_t adding = texture ? static_cast<std::int64_t>(w) * h : 0;
+  while (!copies.empty() && (copies.size() >= kMaxCopies || copyPixels + adding > kMaxCopyPixels)) {
+    auto oldest = std::min_element(copies.begin(), copies.end(), [](const auto& x, const auto& y) {
+      return x.second.usedAt < y.second.usedAt;
+    });
+    copyPixels -= pixels(oldest->second);
+    copies.erase(oldest);
+  }
+  auto it = copies.insert_or_assign(key, Copy{std::move(texture), w, h, 0, 0}).first;
+  copyPixels += adding;
+  return it;
+}
+
 // Draws `t` turned through a cached, already turned copy; false when it cannot (then the caller
 // turns it on the fly).
 bool RenderSystem::Impl::drawTurnedCopy(SDL_Texture* t, Vec2 size, Vec2 centre, float degrees,
                                         bool flipX, Color color) {
-  constexpr int kMaxSide = 2048;
-  constexpr std::size_t kMaxTurned = 512;
-  if (!softwareRenderer || size.x > kMaxSide || size.y > kMaxSide) return false;
+  if (!softwareRenderer || size.x > kMaxCopySide || size.y > kMaxCopySide) return false;
   const int w = std::max(1, static_cast<int>(std::lround(size.x)));
   const int h = std::max(1, static_cast<int>(std::lround(size.y)));
   const int whole = static_cast<int>(std::lround(degrees)) % 360;
-  const TurnedKey key{t, w, h, whole < 0 ? whole + 360 : whole, flipX};
-  auto it = turnedCopies.find(key);
-  if (it == turnedCopies.end()) {
-    if (turnedCopies.size() >= kMaxTurned) {
-      auto oldest = std::min_element(
-          turnedCopies.begin(), turnedCopies.end(),
-          [](const auto& a, const auto& b) { return a.second.usedAt < b.second.usedAt; });
-      turnedCopies.erase(oldest);
-    }
+  const CopyKey key{t, w, h, whole < 0 ? whole + 360 : whole, flipX, false, 0};
+  auto it = copies.find(key);
+  if (it == copies.end()) {
     const double r = key.degrees * kPi / 180.0;
     const int tw =
         static_cast<int>(std::ceil(std::fabs(w * std::cos(r)) + std::fabs(h * std::sin(r))));
     const int th =
         static_cast<int>(std::ceil(std::fabs(w * std::sin(r)) + std::fabs(h * std::cos(r))));
-    sdl::TexturePtr copy(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_TARGET, tw, th));
-    if (!copy) return false;
-    SDL_Texture* previous = SDL_GetRenderTarget(renderer.get());
-    SDL_Rect clip{};
-    const bool clipped = SDL_RenderIsClipEnabled(renderer.get()) == SDL_TRUE;
-    if (clipped) SDL_RenderGetClipRect(renderer.get(), &clip);
-    SDL_SetRenderTarget(renderer.get(), copy.get());
-    SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 0);
-    SDL_RenderClear(renderer.get());
-    // Copied as it is (no blending into the empty target); tinted when drawn.
-    SDL_BlendMode mode{};
-    SDL_GetTextureBlendMode(t, &mode);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    tint(t, {1, 1, 1, 1});
     const SDL_FRect into{(tw - w) / 2.0f, (th - h) / 2.0f, static_cast<float>(w),
                          static_cast<float>(h)};
-    SDL_RenderCopyExF(renderer.get(), t, nullptr, &into, key.degrees, nullptr,
-                      flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-    SDL_SetTextureBlendMode(t, mode);
-    SDL_SetRenderTarget(renderer.get(), previous);
-    if (clipped) SDL_RenderSetClipRect(renderer.get(), &clip);
-    SDL_SetTextureBlendMode(copy.get(), SDL_BLENDMODE_BLEND);
-    it = turnedCopies.emplace(key, Turned{std::move(copy), tw, th, 0}).first;
+    // Tinted when drawn: a turning picture is seldom also fading.
+    sdl::TexturePtr copy = makeCopy(t, tw, th, key.degrees, flipX, into, false);
+    if (!copy) return false;
+    it = keepCopy(key, std::move(copy), tw, th);
   }
-  Turned& entry = it->second;
+  Copy& entry = it->second;
   entry.usedAt = world.time().frameCount;
   tint(entry.texture.get(), color);
   const SDL_Rect at{static_cast<int>(std::lround(centre.x - entry.w / 2.0f)),
                     static_cast<int>(std::lround(centre.y - entry.h / 2.0f)), entry.w, entry.h};
+  SDL_RenderCopy(renderer.get(), entry.texture.get(), nullptr, &at);
+  return true;
+}
+
+// Draws `t` over `at` through a cached copy of exactly that size with its tint baked in: the
+// software renderer otherwise stretches a picture through temporary ones on every draw, and
+// blends tinted pixels several times slower than plain ones. A copy is made once a picture is
+// drawn so on two frames running (not for each frame of a tween); false while there is none
+// (then the caller draws `t` itself).
+bool RenderSystem::Impl::drawStraightCopy(SDL_Texture* t, const SDL_Rect& at, Color color) {
+  if (!softwareRenderer || at.w < 1 || at.h < 1 || at.w > kMaxCopySide || at.h > kMaxCopySide)
+    return false;
+  const std::uint32_t tintKey = (static_cast<std::uint32_t>(channel(color.r)) << 24) |
+                                (static_cast<std::uint32_t>(channel(color.g)) << 16) |
+                                (static_cast<std::uint32_t>(channel(color.b)) << 8) |
+                                channel(color.a);
+  const CopyKey key{t, at.w, at.h, 0, false, true, tintKey};
+  auto it = copies.find(key);
+  if (it == copies.end()) it = keepCopy(key, nullptr, at.w, at.h);
+  Copy& entry = it->second;
+  const std::uint64_t asked = entry.askedAt;
+  entry.askedAt = framesDrawn + 1;  // 0 is never asked
+  entry.usedAt = world.time().frameCount;
+  if (!entry.texture) {
+    if (asked != framesDrawn) return false;  // not drawn so on the frame before
+    const SDL_FRect into{0.0f, 0.0f, static_cast<float>(at.w), static_cast<float>(at.h)};
+    entry.texture = makeCopy(t, at.w, at.h, 0, false, into, true);
+    if (!entry.texture) return false;
+    copyPixels += static_cast<std::int64_t>(at.w) * at.h;
+  }
+  SDL_BlendMode mode{};
+  SDL_GetTextureBlendMode(t, &mode);
+  SDL_SetTextureBlendMode(entry.texture.get(), mode);
   SDL_RenderCopy(renderer.get(), entry.texture.get(), nullptr, &at);
   return true;
 }
@@ -562,7 +630,11 @@ void RenderSystem::Impl::fillBackground(const SDL_Rect* cover) {
 void RenderSystem::Impl::dropTurned(std::uint64_t frames) {
   const std::uint64_t now = world.time().frameCount;
   const std::uint64_t limit = frames > 1 ? frames - 1 : 0;
-  std::erase_if(turnedCopies, [&](const auto& e) { return now - e.second.usedAt >= limit; });
+  std::erase_if(copies, [&](const auto& e) {
+    if (now - e.second.usedAt < limit) return false;
+    if (e.second.texture) copyPixels -= static_cast<std::int64_t>(e.second.w) * e.second.h;
+    return true;
+  });
 }
 
 }  // namespace engine

@@ -39,20 +39,29 @@ struct RenderSystem::Impl {
   sdl::RendererPtr renderer;  // after its window or surface, so it goes first
   sdl::TexturePtr white;
   sdl::TexturePtr softDot;
-  // Turned pictures, for renderers that draw in software: turning a picture there means making a
-  // rotated copy on every draw, so each picture is turned once per size and whole degree.
-  struct TurnedKey {
+  // Copies of pictures, for renderers that draw in software: turning a picture there means making
+  // a rotated copy on every draw, stretching one means stretching it through temporary pictures
+  // on every draw, and tinted pixels blend several times slower than plain ones. So each picture
+  // is turned once per size and whole degree, and stretched and tinted once per size and tint.
+  struct CopyKey {
     SDL_Texture* texture;
     int w, h, degrees;
     bool flip;
-    auto operator<=>(const TurnedKey&) const = default;
+    bool straight;       // stretched and tinted, not turned
+    std::uint32_t tint;  // RGBA baked into a straight copy; turned ones are tinted when drawn
+    auto operator<=>(const CopyKey&) const = default;
   };
-  struct Turned {
-    sdl::TexturePtr texture;
+  struct Copy {
+    sdl::TexturePtr texture;  // null until the picture is drawn so twice running (straight ones)
     int w = 0, h = 0;
-    std::uint64_t usedAt = 0;
+    std::uint64_t usedAt = 0;   // world frame
+    std::uint64_t askedAt = 0;  // drawn frames + 1 when last asked for
   };
-  std::map<TurnedKey, Turned> turnedCopies;
+  static constexpr int kMaxCopySide = 2048;
+  static constexpr std::size_t kMaxCopies = 512;
+  static constexpr std::int64_t kMaxCopyPixels = std::int64_t{16} << 20;  // 64 MiB
+  std::map<CopyKey, Copy> copies;
+  std::int64_t copyPixels = 0;  // of the copies made
   bool softwareRenderer = false;
   bool vsync = false;             // presenting waits for the display
   bool presentedOnVsync = false;  // the last frame did
@@ -79,7 +88,8 @@ struct RenderSystem::Impl {
   // ---- Targets ----
 
   void dropRenderer() {
-    turnedCopies.clear();
+    copies.clear();
+    copyPixels = 0;
     sprites.setRenderer(nullptr);
     texts.setRenderer(nullptr);
     white.reset();
@@ -134,6 +144,12 @@ struct RenderSystem::Impl {
                    int outH, Vec2& size, Vec2& centre, SDL_Rect& cut);
   bool drawTurnedCopy(SDL_Texture* t, Vec2 size, Vec2 centre, float degrees, bool flipX,
                       Color color);
+  bool drawStraightCopy(SDL_Texture* t, const SDL_Rect& at, Color color);
+  sdl::TexturePtr makeCopy(SDL_Texture* t, int w, int h, int degrees, bool flipX,
+                           const SDL_FRect& into, bool withTint);
+  std::map<CopyKey, Copy>::iterator keepCopy(const CopyKey& key, sdl::TexturePtr texture, int w,
+                                             int h);
+  static bool tinted(Color c);
 
   LocalBox imageBox(const Image& image);
   std::optional<LocalBox> spriteBox(const SpriteRenderer& sr);
