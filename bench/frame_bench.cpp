@@ -31,6 +31,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/graphics.h"
 #include "engine/render/render_system.h"
+#include "engine/render/screen_fit.h"
 #include "engine/ui/ui.h"
 
 using namespace engine;
@@ -243,8 +244,12 @@ struct RendererDeleter {
 };
 
 // What the reception draws and simulates, read off the real room once, then done with SDL and
-// Box2D alone: each picture rasterised at its drawn size and copied one to one (the opaque
-// background without blending), each collider a Box2D box, one body moved every frame.
+// Box2D alone. Drawn as a careful SDL program would draw the same pictures: in the game's order
+// (root canvases by sorting order, each in hierarchy order, within the scroll views' masks), each
+// rasterised once at its drawn size in the target's pixel layout with its colour and strength
+// baked in, and copied one to one (the opaque background without blending). Each collider is a
+// Box2D box, one body moved every frame. Not drawn: text and particles (the still reception shows
+// none), turning.
 class Bare {
  public:
   // With the same `extra` juice boxes as the game's frame, at the places where they came to rest.
@@ -256,33 +261,14 @@ class Bare {
     Reception room(extra);
     if (!room.ready()) return;
     World& w = room.world();
-    const float scale = static_cast<float>(kWidth) / 1920.0f;
-    std::vector<SceneObject*> order;
-    for (const auto& root : w.roomRoots()) walk(*root, order);
-    for (const auto& root : w.keptRoots()) walk(*root, order);
-    for (SceneObject* o : order) {
-      const auto* image = o->getComponent<Image>();
-      const ScreenRect r = screenRectOf(*o);
-      const int x = static_cast<int>(std::lround(r.left * scale));
-      const int y = static_cast<int>(std::lround(r.top * scale));
-      const int pw = static_cast<int>(std::lround(r.width() * scale));
-      const int ph = static_cast<int>(std::lround(r.height() * scale));
-      const std::string& src = image->sprite.source;
-      if (pw < 1 || ph < 1 || src.rfind("svg:", 0) != 0) continue;
-      std::ifstream in(w.options().contentDir / "sprites" / src.substr(4), std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      const std::string doc = text.str();
-      SDL_RWops* rw = SDL_RWFromConstMem(doc.data(), static_cast<int>(doc.size()));
-      std::unique_ptr<SDL_Surface, SurfaceDeleter> pic(IMG_LoadSizedSVG_RW(rw, pw, ph));
-      SDL_RWclose(rw);
-      if (!pic) continue;
-      std::unique_ptr<SDL_Texture, TextureDeleter> t(
-          SDL_CreateTextureFromSurface(renderer_.get(), pic.get()));
-      SDL_SetTextureBlendMode(t.get(),
-                              pictures_.empty() ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-      pictures_.push_back({std::move(t), SDL_Rect{x, y, pic->w, pic->h}});
-    }
+    std::vector<const Canvas*> canvases;
+    for (const auto* roots : {&w.roomRoots(), &w.keptRoots()})
+      for (const auto& root : *roots) findCanvases(*root, canvases);
+    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+      return a->sortingOrder < b->sortingOrder;
+    });
+    const SDL_Rect whole{0, 0, kWidth, kHeight};
+    for (const Canvas* c : canvases) walk(c->object(), whole, w.options().contentDir / "sprites");
     for (auto* box : w.findObjectsOfType<BoxCollider2D>()) {
       if (!box->isActiveAndEnabled()) continue;
       const Vec3 p = box->object().position();
@@ -312,24 +298,99 @@ class Bare {
     }
     for (accumulated_ += kFrame; accumulated_ >= 0.02f; accumulated_ -= 0.02f)
       b2_.Step(0.02f, 8, 3);
-    for (const auto& p : pictures_)
+    const SDL_Rect* clip = nullptr;
+    for (const auto& p : pictures_) {
+      if (clip != p.clip) {
+        clip = p.clip;
+        SDL_RenderSetClipRect(renderer_.get(), clip);
+      }
       SDL_RenderCopy(renderer_.get(), p.texture.get(), nullptr, &p.at);
+    }
+    SDL_RenderSetClipRect(renderer_.get(), nullptr);
     SDL_RenderFlush(renderer_.get());
   }
 
  private:
-  static void walk(SceneObject& o, std::vector<SceneObject*>& out) {
+  static void findCanvases(const SceneObject& o, std::vector<const Canvas*>& out) {
     if (!o.activeSelf()) return;
+    if (const auto* c = o.getComponent<Canvas>(); c && c->isActiveAndEnabled()) {
+      out.push_back(c);
+      return;
+    }
+    for (const auto& ch : o.children()) findCanvases(*ch, out);
+  }
+
+  void walk(const SceneObject& o, SDL_Rect clip, const std::filesystem::path& sprites) {
+    if (!o.activeSelf()) return;
+    const ScreenRect r = screenRectOf(o);
+    const float scale = static_cast<float>(kWidth) / 1920.0f;
+    const SDL_Rect at{static_cast<int>(std::lround(r.left * scale)),
+                      static_cast<int>(std::lround(r.top * scale)),
+                      static_cast<int>(std::lround(r.width() * scale)),
+                      static_cast<int>(std::lround(r.height() * scale))};
     if (const auto* image = o.getComponent<Image>();
         image && image->isActiveAndEnabled() && !image->sprite.empty() && image->color.a > 0)
-      out.push_back(&o);
-    for (const auto& c : o.children()) walk(*c, out);
+      add(*image, at, clip, sprites);
+    if (const auto* mask = o.getComponent<RectMask>(); mask && mask->isActiveAndEnabled()) {
+      SDL_Rect inside{};
+      if (!SDL_IntersectRect(&clip, &at, &inside)) return;
+      clip = inside;
+    }
+    for (const auto& ch : o.children()) walk(*ch, clip, sprites);
+  }
+
+  void add(const Image& image, const SDL_Rect& at, const SDL_Rect& clip,
+           const std::filesystem::path& sprites) {
+    const std::string& src = image.sprite.source;
+    SDL_Rect shows{};
+    if (at.w < 1 || at.h < 1 || src.rfind("svg:", 0) != 0 || !SDL_IntersectRect(&at, &clip, &shows))
+      return;
+    std::ifstream in(sprites / src.substr(4), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string doc = text.str();
+    SDL_RWops* rw = SDL_RWFromConstMem(doc.data(), static_cast<int>(doc.size()));
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> raster(IMG_LoadSizedSVG_RW(rw, at.w, at.h));
+    SDL_RWclose(rw);
+    if (!raster) return;
+    // In the target's layout at exactly the drawn size (the rasteriser keeps the proportions).
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> converted(
+        SDL_ConvertSurfaceFormat(raster.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    std::unique_ptr<SDL_Surface, SurfaceDeleter> pic(
+        SDL_CreateRGBSurfaceWithFormat(0, at.w, at.h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!converted || !pic) return;
+    SDL_SetSurfaceBlendMode(converted.get(), SDL_BLENDMODE_NONE);
+    if (SDL_SoftStretchLinear(converted.get(), nullptr, pic.get(), nullptr) != 0) return;
+    Color tint = image.color;
+    if (const auto* button = image.object().getComponent<Button>())
+      tint = multiply(tint, button->currentTint());
+    bool opaque = true;
+    for (int y = 0; y < pic->h; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pic->pixels) + y * pic->pitch);
+      for (int x = 0; x < pic->w; ++x) {
+        const Uint32 p = row[x];
+        const auto ch = [&](int shift, float k) {
+          return static_cast<Uint32>(std::lround(static_cast<float>((p >> shift) & 0xFF) * k))
+                 << shift;
+        };
+        row[x] = ch(24, tint.a) | ch(16, tint.r) | ch(8, tint.g) | ch(0, tint.b);
+        opaque = opaque && (row[x] >> 24) == 0xFF;
+      }
+    }
+    std::unique_ptr<SDL_Texture, TextureDeleter> t(
+        SDL_CreateTextureFromSurface(renderer_.get(), pic.get()));
+    SDL_SetTextureBlendMode(t.get(), opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const bool clipped = !SDL_RectEquals(&shows, &at);
+    if (clipped) clips_.push_back(std::make_unique<SDL_Rect>(clip));
+    pictures_.push_back({std::move(t), at, clipped ? clips_.back().get() : nullptr});
   }
 
   struct Picture {
     std::unique_ptr<SDL_Texture, TextureDeleter> texture;
     SDL_Rect at;
+    const SDL_Rect* clip;  // within a mask; null: none
   };
+  std::vector<std::unique_ptr<SDL_Rect>> clips_;
   std::unique_ptr<SDL_Surface, SurfaceDeleter> surface_;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
   std::vector<Picture> pictures_;

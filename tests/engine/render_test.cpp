@@ -231,6 +231,38 @@ TEST_F(Drawing, TexturesAreBuiltOncePerSpriteAndSize) {
   EXPECT_EQ(drawing->textureCount(), first);
 }
 
+// Drawn in software, a picture stretched out of its own proportions or tinted is drawn from its
+// second frame on through a copy made at that size with the tint in its pixels: it must show what
+// drawing the picture itself showed (the stretched one exactly, the tinted one within the
+// rounding of the renderer's two ways of blending).
+TEST_F(Drawing, AStretchedOrTintedPictureLooksTheSameFromItsSecondFrameOn) {
+  drawing->open(640, 360, false);
+  image({-500, 200}, {700, 160}, {1, 1, 1, 1}).sprite.source = "svg:ui/star.svg";  // squashed
+  image({300, 150}, {450, 450}, {1.0f, 0.5f, 0.5f, 0.55f}).sprite.source = "svg:ui/star.svg";
+  auto& both = image({-300, -250}, {300, 520}, {0.4f, 1.0f, 1.0f, 0.7f});
+  both.sprite.source = "svg:ui/star.svg";
+  drawing->drawNow();
+  const ScreenPixels first = drawing->capture();
+  for (int i = 0; i < 3; ++i) {
+    world.step(1.0f / 60.0f);
+    drawing->drawNow();
+  }
+  const ScreenPixels later = drawing->capture();
+  ASSERT_FALSE(first.empty());
+  ASSERT_EQ(first.rgb.size(), later.rgb.size());
+  int worst = 0, stretchedOff = 0;
+  for (std::size_t i = 0; i < first.rgb.size(); ++i) {
+    const int d = std::abs(int{first.rgb[i]} - int{later.rgb[i]});
+    worst = std::max(worst, d);
+    const auto x = static_cast<int>(i / 3 % static_cast<std::size_t>(first.width));
+    const auto y = static_cast<int>(i / 3 / static_cast<std::size_t>(first.width));
+    if (d != 0 && x < 200 && y < 120) ++stretchedOff;  // the squashed star's corner
+  }
+  EXPECT_LE(worst, 2);
+  EXPECT_EQ(stretchedOff, 0);
+  EXPECT_FALSE(world.log().contains("sprite")) << world.log().lastError();
+}
+
 TEST_F(Drawing, AnOpaquePictureHidesTheBackgroundYetFadesOverItWhenSeeThrough) {
   auto& wall = image({0, 0}, {1920, 1080}, {1, 1, 1, 1});
   wall.sprite.source = "svg:reception/background.svg";  // opaque all over
