@@ -261,9 +261,20 @@ bool RenderSystem::Impl::drawStraightCopy(SDL_Texture* t, const SDL_Rect& at, Co
   entry.askedAt = framesDrawn + 1;  // 0 is never asked
   entry.usedAt = world.time().frameCount;
   if (!entry.texture) {
-    if (asked != framesDrawn) return false;  // not drawn so on the frame before
+    if (asked == 0 || asked != framesDrawn) return false;  // not drawn so on the frame before
     const SDL_FRect into{0.0f, 0.0f, static_cast<float>(at.w), static_cast<float>(at.h)};
-    entry.texture = makeCopy(t, at.w, at.h, 0, false, into, true);
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    if ((tw != at.w || th != at.h) && tinted(color)) {
+      // Stretched first, then tinted: the renderer stretches a tinted picture that way, and
+      // tinting while stretching would change its soft edges.
+      sdl::TexturePtr stretched = makeCopy(t, at.w, at.h, 0, false, into, false);
+      if (!stretched) return false;
+      tint(stretched.get(), color);
+      entry.texture = makeCopy(stretched.get(), at.w, at.h, 0, false, into, true);
+    } else {
+      entry.texture = makeCopy(t, at.w, at.h, 0, false, into, true);
+    }
     if (!entry.texture) return false;
     copyPixels += static_cast<std::int64_t>(at.w) * at.h;
   }

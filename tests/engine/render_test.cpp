@@ -238,9 +238,10 @@ TEST_F(Drawing, TexturesAreBuiltOncePerSpriteAndSize) {
 TEST_F(Drawing, AStretchedOrTintedPictureLooksTheSameFromItsSecondFrameOn) {
   drawing->open(640, 360, false);
   image({-500, 200}, {700, 160}, {1, 1, 1, 1}).sprite.source = "svg:ui/star.svg";  // squashed
-  image({300, 150}, {450, 450}, {1.0f, 0.5f, 0.5f, 0.55f}).sprite.source = "svg:ui/star.svg";
-  auto& both = image({-300, -250}, {300, 520}, {0.4f, 1.0f, 1.0f, 0.7f});
-  both.sprite.source = "svg:ui/star.svg";
+  image({300, 150}, {450, 450}, {1.0f, 0.5f, 0.5f, 0.55f}).sprite.source =
+      "svg:reception/apple.svg";
+  image({-300, -250}, {300, 520}, {0.4f, 1.0f, 1.0f, 0.7f}).sprite.source =
+      "svg:reception/coin.svg";
   drawing->drawNow();
   const ScreenPixels first = drawing->capture();
   for (int i = 0; i < 3; ++i) {
