@@ -191,12 +191,19 @@ sdl::TexturePtr RenderSystem::Impl::makeCopy(SDL_Texture* t, int w, int h, int d
   return copy;
 }
 
+auto RenderSystem::Impl::findCopy(const CopyKey& key) -> Copy* {
+  const auto it = std::lower_bound(copies.begin(), copies.end(), key,
+                                   [](const auto& e, const CopyKey& k) { return e.first < k; });
+  return it != copies.end() && it->first == key ? &it->second : nullptr;
+}
+
+// Kept sorted in space reserved once, so that making a copy in a steady frame allocates nothing
+// of the program's own.
 auto RenderSystem::Impl::keepCopy(const CopyKey& key, sdl::TexturePtr texture, int w, int h)
-    -> std::map<CopyKey, Copy>::iterator {
-  const auto pixels = [](const Copy& c) {
-    return c.texture ? static_cast<std::int64_t>(c.w) * c.h : std::int64_t{0};
-  };
-  const std::int64_t adding = texture ? static_cast<std::int64_t>(w) * h : 0;
+    -> Copy& {
+  const auto pixels = [](const Copy& c) { return static_cast<std::int64_t>(c.w) * c.h; };
+  const std::int64_t adding = static_cast<std::int64_t>(w) * h;
+  if (copies.capacity() < kMaxCopies) copies.reserve(kMaxCopies);
   while (!copies.empty() && (copies.size() >= kMaxCopies || copyPixels + adding > kMaxCopyPixels)) {
     auto oldest = std::min_element(copies.begin(), copies.end(), [](const auto& x, const auto& y) {
       return x.second.usedAt < y.second.usedAt;
@@ -204,9 +211,10 @@ auto RenderSystem::Impl::keepCopy(const CopyKey& key, sdl::TexturePtr texture, i
     copyPixels -= pixels(oldest->second);
     copies.erase(oldest);
   }
-  auto it = copies.insert_or_assign(key, Copy{std::move(texture), w, h, 0, 0}).first;
+  const auto at = std::lower_bound(copies.begin(), copies.end(), key,
+                                   [](const auto& e, const CopyKey& k) { return e.first < k; });
   copyPixels += adding;
-  return it;
+  return copies.insert(at, {key, Copy{std::move(texture), w, h, 0}})->second;
 }
 
 // Draws `t` turned through a cached, already turned copy; false when it cannot (then the caller
@@ -218,8 +226,8 @@ bool RenderSystem::Impl::drawTurnedCopy(SDL_Texture* t, Vec2 size, Vec2 centre, 
   const int h = std::max(1, static_cast<int>(std::lround(size.y)));
   const int whole = static_cast<int>(std::lround(degrees)) % 360;
   const CopyKey key{t, w, h, whole < 0 ? whole + 360 : whole, flipX, false, 0};
-  auto it = copies.find(key);
-  if (it == copies.end()) {
+  Copy* entry = findCopy(key);
+  if (!entry) {
     const double r = key.degrees * kPi / 180.0;
     const int tw =
         static_cast<int>(std::ceil(std::fabs(w * std::cos(r)) + std::fabs(h * std::sin(r))));
@@ -230,14 +238,13 @@ bool RenderSystem::Impl::drawTurnedCopy(SDL_Texture* t, Vec2 size, Vec2 centre, 
     // Tinted when drawn: a turning picture is seldom also fading.
     sdl::TexturePtr copy = makeCopy(t, tw, th, key.degrees, flipX, into, false);
     if (!copy) return false;
-    it = keepCopy(key, std::move(copy), tw, th);
+    entry = &keepCopy(key, std::move(copy), tw, th);
   }
-  Copy& entry = it->second;
-  entry.usedAt = world.time().frameCount;
-  tint(entry.texture.get(), color);
-  const SDL_Rect at{static_cast<int>(std::lround(centre.x - entry.w / 2.0f)),
-                    static_cast<int>(std::lround(centre.y - entry.h / 2.0f)), entry.w, entry.h};
-  SDL_RenderCopy(renderer.get(), entry.texture.get(), nullptr, &at);
+  entry->usedAt = world.time().frameCount;
+  tint(entry->texture.get(), color);
+  const SDL_Rect at{static_cast<int>(std::lround(centre.x - entry->w / 2.0f)),
+                    static_cast<int>(std::lround(centre.y - entry->h / 2.0f)), entry->w, entry->h};
+  SDL_RenderCopy(renderer.get(), entry->texture.get(), nullptr, &at);
   return true;
 }
 
@@ -254,34 +261,48 @@ bool RenderSystem::Impl::drawStraightCopy(SDL_Texture* t, const SDL_Rect& at, Co
                                 (static_cast<std::uint32_t>(channel(color.b)) << 8) |
                                 channel(color.a);
   const CopyKey key{t, at.w, at.h, 0, false, true, tintKey};
-  auto it = copies.find(key);
-  if (it == copies.end()) it = keepCopy(key, nullptr, at.w, at.h);
-  Copy& entry = it->second;
-  const std::uint64_t asked = entry.askedAt;
-  entry.askedAt = framesDrawn + 1;  // 0 is never asked
-  entry.usedAt = world.time().frameCount;
-  if (!entry.texture) {
-    if (asked == 0 || asked != framesDrawn) return false;  // not drawn so on the frame before
+  Copy* entry = findCopy(key);
+  if (!entry) {
+    // Asked for on the frame before too: the picture holds this size and tint.
+    if (askedFrame != framesDrawn) {
+      if (askedFrame + 1 == framesDrawn)
+        askedBefore.swap(askedNow);
+      else
+        askedBefore.clear();
+      askedNow.clear();
+      askedFrame = framesDrawn;
+    }
+    if (std::find(askedBefore.begin(), askedBefore.end(), key) == askedBefore.end()) {
+      // Kept within what was reserved, so that a steady frame allocates nothing.
+      if (askedNow.capacity() == 0) {
+        askedNow.reserve(kAskedKept);
+        askedBefore.reserve(kAskedKept);
+      }
+      if (askedNow.size() < kAskedKept) askedNow.push_back(key);
+      return false;
+    }
     const SDL_FRect into{0.0f, 0.0f, static_cast<float>(at.w), static_cast<float>(at.h)};
     int tw = 0, th = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    sdl::TexturePtr copy;
     if ((tw != at.w || th != at.h) && tinted(color)) {
       // Stretched first, then tinted: the renderer stretches a tinted picture that way, and
       // tinting while stretching would change its soft edges.
       sdl::TexturePtr stretched = makeCopy(t, at.w, at.h, 0, false, into, false);
       if (!stretched) return false;
       tint(stretched.get(), color);
-      entry.texture = makeCopy(stretched.get(), at.w, at.h, 0, false, into, true);
+      copy = makeCopy(stretched.get(), at.w, at.h, 0, false, into, true);
     } else {
-      entry.texture = makeCopy(t, at.w, at.h, 0, false, into, true);
+      copy = makeCopy(t, at.w, at.h, 0, false, into, true);
     }
-    if (!entry.texture) return false;
-    copyPixels += static_cast<std::int64_t>(at.w) * at.h;
+    if (!copy) return false;
+    entry = &keepCopy(key, std::move(copy), at.w, at.h);
   }
+  entry->usedAt = world.time().frameCount;
   SDL_BlendMode mode{};
   SDL_GetTextureBlendMode(t, &mode);
-  SDL_SetTextureBlendMode(entry.texture.get(), mode);
-  SDL_RenderCopy(renderer.get(), entry.texture.get(), nullptr, &at);
+  SDL_SetTextureBlendMode(entry->texture.get(), mode);
+  SDL_RenderCopy(renderer.get(), entry->texture.get(), nullptr, &at);
   return true;
 }
 
@@ -643,7 +664,7 @@ void RenderSystem::Impl::dropTurned(std::uint64_t frames) {
   const std::uint64_t limit = frames > 1 ? frames - 1 : 0;
   std::erase_if(copies, [&](const auto& e) {
     if (now - e.second.usedAt < limit) return false;
-    if (e.second.texture) copyPixels -= static_cast<std::int64_t>(e.second.w) * e.second.h;
+    copyPixels -= static_cast<std::int64_t>(e.second.w) * e.second.h;
     return true;
   });
 }

@@ -52,16 +52,20 @@ struct RenderSystem::Impl {
     auto operator<=>(const CopyKey&) const = default;
   };
   struct Copy {
-    sdl::TexturePtr texture;  // null until the picture is drawn so twice running (straight ones)
+    sdl::TexturePtr texture;
     int w = 0, h = 0;
-    std::uint64_t usedAt = 0;   // world frame
-    std::uint64_t askedAt = 0;  // drawn frames + 1 when last asked for
+    std::uint64_t usedAt = 0;  // world frame
   };
   static constexpr int kMaxCopySide = 2048;
   static constexpr std::size_t kMaxCopies = 512;
   static constexpr std::int64_t kMaxCopyPixels = std::int64_t{16} << 20;  // 64 MiB
-  std::map<CopyKey, Copy> copies;
-  std::int64_t copyPixels = 0;  // of the copies made
+  std::vector<std::pair<CopyKey, Copy>> copies;                           // sorted by key
+  std::int64_t copyPixels = 0;                                            // of the copies made
+  // Straight copies asked for and not made, on this drawn frame and the one before: one is made
+  // when a picture is drawn so on two frames running, not for each frame of a tween or a fade.
+  static constexpr std::size_t kAskedKept = 64;
+  std::vector<CopyKey> askedNow, askedBefore;
+  std::uint64_t askedFrame = 0;  // framesDrawn when askedNow was begun
   bool softwareRenderer = false;
   bool vsync = false;             // presenting waits for the display
   bool presentedOnVsync = false;  // the last frame did
@@ -147,8 +151,8 @@ struct RenderSystem::Impl {
   bool drawStraightCopy(SDL_Texture* t, const SDL_Rect& at, Color color);
   sdl::TexturePtr makeCopy(SDL_Texture* t, int w, int h, int degrees, bool flipX,
                            const SDL_FRect& into, bool withTint);
-  std::map<CopyKey, Copy>::iterator keepCopy(const CopyKey& key, sdl::TexturePtr texture, int w,
-                                             int h);
+  Copy* findCopy(const CopyKey& key);
+  Copy& keepCopy(const CopyKey& key, sdl::TexturePtr texture, int w, int h);
   static bool tinted(Color c);
 
   LocalBox imageBox(const Image& image);
