@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
 #include "game/characters/CharacterScript.h"
+#include "game/characters/PlayerPositions.h"
 #include "game/characters/PlayerSittingController.h"
 #include "game/rooms/cafeteria/Cafeteria.h"
 #include "game/rooms/heart/HeartPatient.h"
@@ -50,6 +51,15 @@ float clearOfArrows(const engine::Camera& cam, float x, float halfWidth) {
   const float left = cam.screenToWorld({kArrowBand + halfWidth, 0.0f}).x;
   const float right = cam.screenToWorld({engine::kReferenceWidth - kArrowBand - halfWidth, 0.0f}).x;
   return left < right ? std::clamp(x, left, right) : 0.5f * (left + right);
+}
+
+// What a press on `o` takes: `o` itself, or, on a spot that holds a parked person, the person.
+// The X-ray point is untagged while it holds someone (so that it takes nobody else); taken
+// itself, it has no body to fall with and left the person hanging wherever it was let go.
+SceneObject* takenBy(SceneObject& o) {
+  if (!o.getComponent<game::PlayerPositions>()) return &o;
+  SceneObject* parked = o.child(0);
+  return parked && parked->getComponent<game::CharacterScript>() ? parked : nullptr;
 }
 
 void disableAnimation(const SceneObject& o) {
@@ -304,8 +314,9 @@ void DragAndDropOberin::pick(Vec2 p) {
   const Vec2 direction = len > 1e-6f ? p * (1.0f / len) : Vec2{0.0f, 1.0f};
   const engine::RaycastHit2D hit = engine::physics(world()).raycast(p, direction, kPickReach);
   if (!hit) return;
-  SceneObject& o = hit.collider->bodyObject();
-  if (neverPicked(o)) return;
+  SceneObject* taken = takenBy(hit.collider->bodyObject());
+  if (!taken || neverPicked(*taken)) return;
+  SceneObject& o = *taken;
 
   draggingItem = true;
   draggedObject = o.shared_from_this();

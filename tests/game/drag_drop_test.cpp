@@ -16,6 +16,7 @@
 #include "engine/render/graphics.h"
 #include "engine/ui/ui.h"
 #include "game/characters/DragAndDropOberin.h"
+#include "game/characters/PlayerPositions.h"
 #include "game/characters/PlayerSittingController.h"
 #include "game/rooms/cafeteria/Cafeteria.h"
 #include "game/rooms/heart/HeartPatient.h"
@@ -152,6 +153,21 @@ TEST_F(DragDrop, AnUntaggedBlockerIsPickedItself) {
   item("Coin", {2.4f, 0}, {0.2f, 0.2f}, "Coin");
   press({2, 0});
   EXPECT_EQ(held(), &blocker);
+}
+
+TEST_F(DragDrop, APressOnTheXRayPointTakesThePersonOnItNeverThePointItself) {
+  // The point is untagged while it holds someone, and larger than the person parked on it.
+  auto& point = item("XRay_PlayerPoint", {2, 0}, {3.0f, 3.0f}, "Untagged", false);
+  point.getComponent<BoxCollider2D>()->isTrigger = true;
+  point.addComponent<PlayerPositions>();
+  press({2, 1.0f});
+  EXPECT_EQ(held(), nullptr) << "an empty spot is never carried off";
+  release();
+  auto& man = character("Man1", {2, -0.5f});
+  man.setParent(&point, true);
+  press({2, 1.0f});  // on the point, above the person's own colliders
+  EXPECT_EQ(held(), &man);
+  EXPECT_EQ(point.parent(), canvas) << "the point stays where the room has it";
 }
 
 TEST_F(DragDrop, AChildColliderPicksTheWholeCharacterAndLiftsIt) {
