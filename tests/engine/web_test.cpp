@@ -220,17 +220,23 @@ TEST_F(WebTest, ADroppedHandleStopsItsRequestAndItsCompletionNeverRuns) {
   }
   EXPECT_EQ(web.inFlight(), 0u);
 
-  // Both end in the same poll; the first one's completion cancels the second.
-  WebRequest second;
-  WebRequest first = web.getText(server.url("/quick"), {}, [&](const WebResponse&) {
+  // Each one's completion cancels the other. Mostly both end in the same poll, and the one run
+  // first stops the other's completion; on a busy machine one may end a poll sooner and cancel
+  // the other in flight. Either way only one completion runs.
+  WebRequest first, second;
+  first = web.getText(server.url("/quick"), {}, [&](const WebResponse&) {
     ++calls;
     second.cancel();
   });
-  second = web.getText(server.url("/quick"), {}, [&](const WebResponse&) { calls += 100; });
+  second = web.getText(server.url("/quick"), {}, [&](const WebResponse&) {
+    ++calls;
+    first.cancel();
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   pollUntil([&] { return calls > 0; });
   for (int i = 0; i < 20; ++i) web.poll();
   EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(first.pending());
   EXPECT_FALSE(second.pending());
 
   // A request that outlives the web layer is inert.
