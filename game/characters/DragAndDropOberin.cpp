@@ -211,7 +211,13 @@ void DragAndDropOberin::bringBackFallen() {
 }
 
 void DragAndDropOberin::keepClearOfStarBar() {
-  const SceneObject* bar = world().find("star_bar");
+  if (starBarLookedUpAt_ != world().structureVersion()) {
+    starBarLookedUpAt_ = world().structureVersion();
+    SceneObject* found = world().find("star_bar");
+    starBar_ =
+        found ? engine::Ref<SceneObject>(found->shared_from_this()) : engine::Ref<SceneObject>();
+  }
+  const SceneObject* bar = starBar_.get();
   const engine::Camera* cam = world().mainCamera();
   if (!bar || !bar->activeInHierarchy() || !cam || !ItemParent) return;
   const engine::ScreenRect behind = engine::screenRectOf(*bar);

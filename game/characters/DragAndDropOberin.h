@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/audio/audio.h"
@@ -71,6 +72,10 @@ class DragAndDropOberin : public engine::Component {
   bool picking_ = true;
   mutable bool warnedNoCamera_ = false;
   std::vector<engine::Ref<engine::SceneObject>> letGoPeople_;  // people the finger has picked here
+  // Looked up again only when the tree's shape changed: a search of the whole tree every tick
+  // cost more than the rest of the check.
+  engine::Ref<engine::SceneObject> starBar_;
+  std::uint64_t starBarLookedUpAt_ = 0;
 };
 
 }  // namespace game
