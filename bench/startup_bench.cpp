@@ -1,8 +1,8 @@
 // Start-up: the whole program from exec to exit on the demo room (SDL, fonts, the room, a few
 // drawn frames, a screenshot); the program from exec to its first drawn frame of the splash and of
 // the reception (its log's "first frame drawn" line), with the picture cache cold (a fresh data
-// folder) and warm (the folder a first run left); and the world alone (registry, every system, an
-// in-memory store).
+// folder) and warm (the folder a first run left); the picture a cold reception waits for, made
+// whole or in bands; and the world alone (registry, every system, an in-memory store).
 //
 //   build/startup_bench --benchmark_filter=FirstFrame
 #include <benchmark/benchmark.h>
@@ -15,10 +15,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/render/picture_prep.h"
 
 extern char** environ;
 
@@ -165,6 +167,30 @@ void firstFrameRuns(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK_CAPTURE(FirstFrame, Splash, "0-Splash")->Apply(firstFrameRuns);
 BENCHMARK_CAPTURE(FirstFrame, Reception, "2-Reception")->Apply(firstFrameRuns);
+
+// The picture the reception's first frame waits for: its background at 1280x720 rasterised on
+// one thread (0), or in bands on the workers and the calling thread (1), as a cold start makes it.
+void BM_Background(benchmark::State& state) {
+  std::ifstream in(std::filesystem::path(SUNNY_SOURCE_DIR) /
+                   "content/sprites/reception/background.svg");
+  engine::PictureJob job;
+  job.document.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  job.width = 1280;
+  job.height = 720;
+  engine::PicturePreparer workers(std::size_t{64} << 20);
+  for (auto _ : state) {
+    const engine::PicturePixels made =
+        state.range(0) != 0 ? workers.make(job) : engine::makePicturePixels(job);
+    if (!made.surface) {
+      state.SkipWithError("the background did not rasterise");
+      break;
+    }
+  }
+  state.SetLabel(state.range(0) != 0
+                     ? "in bands, " + std::to_string(workers.workers() + 1) + " threads"
+                     : "whole, one thread");
+}
+BENCHMARK(BM_Background)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WorldStart(benchmark::State& state) {
   for (auto _ : state) {

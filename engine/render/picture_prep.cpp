@@ -1,6 +1,5 @@
 #include "engine/render/picture_prep.h"
 
-#include <SDL2/SDL_image.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -8,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include "engine/render/svg_raster.h"
 
 namespace engine {
 
@@ -24,8 +25,8 @@ namespace {
 // The disk cache's files: a header, then the ARGB8888 pixels row by row.
 struct DiskHeader {
   char magic[4] = {'S', 'H', 'P', 'X'};
-  std::uint32_t version = 1;
-  std::uint32_t width = 0;  // the size asked for
+  std::uint32_t version = 2;  // 2: rasterised in bands by our copy of the rasteriser
+  std::uint32_t width = 0;    // the size asked for
   std::uint32_t height = 0;
   std::uint64_t documentHash = 0;
   std::uint32_t pictureWidth = 0;  // the size the rasteriser made (it may round by a pixel)
@@ -117,24 +118,26 @@ bool opaqueSurface(const SDL_Surface& surface) {
 
 namespace {
 
-// Read back from the disk cache, else rasterised; not written to the cache.
-PicturePixels readOrRasterise(const PictureJob& job) {
+// Read back from the disk cache, else rasterised, in bands that `helpers`' workers join in on
+// (null: all on this thread); not written to the cache.
+PicturePixels readOrRasterise(const PictureJob& job, PicturePreparer* helpers) {
   PicturePixels out;
   if (!job.diskFile.empty()) {
     out.surface = readCached(job.diskFile, job.width, job.height, job.documentHash);
     out.fromDisk = out.surface != nullptr;
-  }
-  if (!out.surface) {
-    sdl::RwPtr rw(SDL_RWFromConstMem(job.document.data(), static_cast<int>(job.document.size())));
-    out.surface.reset(rw ? IMG_LoadSizedSVG_RW(rw.get(), job.width, job.height) : nullptr);
-    if (!out.surface) return out;
-    if (out.surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
-      sdl::SurfacePtr converted(
-          SDL_ConvertSurfaceFormat(out.surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-      if (converted) out.surface = std::move(converted);
+    if (out.surface) {
+      out.opaque = opaqueSurface(*out.surface);
+      return out;
     }
   }
-  out.opaque = opaqueSurface(*out.surface);
+  std::shared_ptr<SvgRaster> raster = SvgRaster::parse(job.document, job.width, job.height);
+  if (!raster) return out;
+  if (helpers)
+    helpers->rasterise(raster);
+  else
+    raster->rasteriseAll();
+  out.surface = raster->takeSurface();
+  out.opaque = out.surface && raster->opaque();
   return out;
 }
 
@@ -148,8 +151,8 @@ bool writeCached(const PictureJob& job, const SDL_Surface& surface) {
 
 }  // namespace
 
-PicturePixels makePicturePixels(const PictureJob& job) {
-  PicturePixels out = readOrRasterise(job);
+PicturePixels makePicturePixels(const PictureJob& job, PicturePreparer* helpers) {
+  PicturePixels out = readOrRasterise(job, helpers);
   if (toWrite(job, out)) out.writeFailed = !writeCached(job, *out.surface);
   return out;
 }
@@ -215,7 +218,10 @@ std::optional<PicturePixels> PicturePreparer::take(const std::string& key) {
     queue_.erase(q);
     return std::nullopt;
   }
-  done_.wait(lock, [&] { return !inHand(key); });
+  // Waiting, the caller rasterises bands of whatever picture is being made in bands: most often
+  // the very one it waits for, the largest.
+  while (inHand(key))
+    if (!rasteriseABand(lock)) done_.wait(lock);
   const auto m =
       std::find_if(made_.begin(), made_.end(), [&](const Made& x) { return x.key == key; });
   if (m == made_.end()) return std::nullopt;
@@ -235,16 +241,52 @@ int PicturePreparer::ready() const {
   return static_cast<int>(made_.size());
 }
 
+bool PicturePreparer::rasteriseABand(std::unique_lock<std::mutex>& lock) {
+  while (!bands_.empty()) {
+    const std::shared_ptr<SvgRaster> raster = bands_.front();
+    const auto band = raster->claim();
+    if (!band || *band + 1 == raster->bands()) bands_.pop_front();
+    if (!band) continue;
+    lock.unlock();
+    raster->rasterise(*band);
+    lock.lock();
+    if (raster->finished()) done_.notify_all();
+    return true;
+  }
+  return false;
+}
+
+void PicturePreparer::rasterise(const std::shared_ptr<SvgRaster>& raster) {
+  if (raster->bands() > 1) {
+    {
+      std::lock_guard lock(mutex_);
+      bands_.push_back(raster);
+    }
+    wake_.notify_all();
+    done_.notify_all();  // a caller of take() waiting may join in too
+  }
+  raster->rasteriseAll();
+  std::unique_lock lock(mutex_);
+  std::erase(bands_, raster);
+  done_.wait(lock, [&] { return raster->finished(); });
+}
+
+PicturePixels PicturePreparer::make(const PictureJob& job) {
+  return makePicturePixels(job, this);
+}
+
 void PicturePreparer::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+    wake_.wait(lock, [&] { return stop_ || !bands_.empty() || !queue_.empty(); });
     if (stop_) return;
+    if (rasteriseABand(lock)) continue;
+    if (queue_.empty()) continue;
     Job job = std::move(queue_.front());
     queue_.pop_front();
     inHand_.push_back(job.key);
     lock.unlock();
-    PicturePixels pixels = readOrRasterise(job.job);
+    PicturePixels pixels = readOrRasterise(job.job, this);
     pixels.ahead = true;
     // The disk cache is written from a copy once the picture is handed over: a room's first
     // frame waits for its largest picture, not for that picture's file too.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,14 +41,20 @@ struct PicturePixels {
   bool ahead = false;        // made by the worker before it was asked for
 };
 
-// Safe on any thread: reads the disk cache, else rasterises (and writes the cache).
-PicturePixels makePicturePixels(const PictureJob& job);
+class PicturePreparer;
+class SvgRaster;
+
+// Safe on any thread: reads the disk cache, else rasterises (and writes the cache). A large
+// picture is rasterised in bands, which the workers of `helpers` join in on, if given.
+PicturePixels makePicturePixels(const PictureJob& job, PicturePreparer* helpers = nullptr);
 // True when no pixel lets anything behind it show (an ARGB8888 surface).
 bool opaqueSurface(const SDL_Surface& surface);
 
 // Worker threads making pictures ahead, the largest of those asked for first (the largest takes
-// longest, and a room's first frame waits for its last picture). What they have made waits here
-// until taken, up to `maxBytes` of pixels (beyond that the oldest go).
+// longest, and a room's first frame waits for its last picture). A large picture is rasterised in
+// bands (SvgRaster): the worker that takes it publishes its bands, and idle workers, and the
+// drawing thread while it waits in take(), rasterise them beside it. What they have made waits
+// here until taken, up to `maxBytes` of pixels (beyond that the oldest go).
 class PicturePreparer {
  public:
   // `workers` 0: one fewer than the processors this process may run on (the drawing thread makes
@@ -63,6 +70,11 @@ class PicturePreparer {
   // The picture of `key` made ahead; waited for while a worker has it in hand. A job still queued
   // is taken back (nullopt): the caller makes it at once rather than wait behind others.
   std::optional<PicturePixels> take(const std::string& key);
+  // Made now on the calling thread, the workers rasterising its bands beside it (for a picture
+  // not asked for ahead).
+  PicturePixels make(const PictureJob& job);
+  // Rasterises `raster` on the calling thread, idle workers joining in; returns once finished.
+  void rasterise(const std::shared_ptr<SvgRaster>& raster);
   // Queued or in hand.
   int pending() const;
   // Made and not taken yet.
@@ -83,6 +95,9 @@ class PicturePreparer {
   };
   void run();
   bool inHand(const std::string& key) const;
+  // Rasterises a band of a picture being made in bands, the lock released meanwhile; false when
+  // none is left to begin.
+  bool rasteriseABand(std::unique_lock<std::mutex>& lock);
 
   const std::size_t maxBytes_;
   mutable std::mutex mutex_;
@@ -91,6 +106,7 @@ class PicturePreparer {
   std::deque<Job> queue_;         // largest first
   std::vector<std::string> inHand_;
   std::deque<Made> made_;
+  std::deque<std::shared_ptr<SvgRaster>> bands_;  // pictures with bands not yet begun
   std::size_t madeBytes_ = 0;
   bool stop_ = false;
   std::atomic<bool> writeFailed_ = false;

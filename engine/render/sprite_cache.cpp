@@ -15,6 +15,7 @@
 #include "engine/render/gif_image.h"
 #include "engine/render/picture_check.h"
 #include "engine/render/picture_prep.h"
+#include "engine/render/svg_raster.h"
 
 namespace engine {
 
@@ -152,11 +153,11 @@ std::optional<float> svgLength(std::string_view text) {
   return std::nullopt;  // a relative unit (em, %) or a size no picture has
 }
 
-// The <svg> elements as the rasteriser (the SVG parser inside SDL_image) reads them, so that a
-// size measured here is the size it finds: it leaks what it parsed when it finds none. The text is
-// cut into tags at '<' and '>' (a '>' inside a quoted value ends a tag too); declarations,
-// comments and end tags are skipped; a tag's name runs to the first space; an attribute is a name,
-// then whatever comes before the first quote, then the quoted value; at most 127 of them a tag.
+// The <svg> elements as the rasteriser (engine/render/nanosvg, SDL_image's parser) reads them, so
+// that a size measured here is the size it finds. The text is cut into tags at '<' and '>' (a '>'
+// inside a quoted value ends a tag too); declarations, comments and end tags are skipped; a tag's
+// name runs to the first space; an attribute is a name, then whatever comes before the first
+// quote, then the quoted value; at most 127 of them a tag.
 bool isNanoSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -378,8 +379,8 @@ SpriteCache::Source& SpriteCache::load(const std::string& source) {
            "not a readable SVG (" + file.string() + "): a NUL byte at " + std::to_string(nul));
       return s;
     }
-    // The rasteriser is given only documents whose size is known and sane: it leaks what it
-    // parsed when it finds no size, and allocates whatever size a file declares.
+    // The rasteriser is given only documents whose size is known and sane: it takes the shapes'
+    // extent for a size it does not find, and allocates whatever size a file declares.
     const auto size = svgDeclaredSize(s.document);
     if (!size) {
       fail(s, source,
@@ -500,8 +501,10 @@ auto SpriteCache::nearest(Source& s, int width, int height) -> Entry* {
 }
 
 std::filesystem::path SpriteCache::diskFile(Source& s, int width, int height) const {
+  // The rasteriser is in the key too: another one's pixels are never taken for its own.
   const std::string key = std::to_string(s.documentHash) + ' ' + std::to_string(width) + 'x' +
-                          std::to_string(height) + ' ' + rendererName_;
+                          std::to_string(height) + ' ' + rendererName_ + ' ' +
+                          std::string(kSvgRasteriser);
   char name[32];
   std::snprintf(name, sizeof name, "%016llx.px", static_cast<unsigned long long>(fnv1a(key)));
   return diskDir_ / name;
@@ -528,7 +531,9 @@ std::string SpriteCache::preparedKey(const std::string& source, int width, int h
 PicturePixels SpriteCache::rasterise(Source& s, const std::string& source, int width, int height) {
   std::optional<PicturePixels> made;
   if (preparer_) made = preparer_->take(preparedKey(source, width, height));
-  if (!made) made = makePicturePixels(job(s, width, height));
+  if (!made)
+    made = preparer_ ? preparer_->make(job(s, width, height))
+                     : makePicturePixels(job(s, width, height));
   if (!made->surface) return {};
   ++(made->fromDisk ? diskHits_ : rasterised_);
   if (made->ahead) ++madeAhead_;
