@@ -451,6 +451,25 @@ TEST_F(DiskCache, ABrokenCacheFileIsIgnoredAndMadeWholeAgain) {
   EXPECT_EQ(run().counts.fromDisk, 1);
 }
 
+// A file an earlier rasteriser wrote, whole and of the right size, is not served: its pixels may
+// differ from what this one makes.
+TEST_F(DiskCache, AFileOfAnotherRasteriserIsNotRead) {
+  run();
+  ASSERT_EQ(files().size(), 1u);
+  const auto file = files().front();
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(bytes.size(), 8u);
+  bytes[4] = 1;  // the header's version, as the files were before
+  for (int i = 5; i < 8; ++i) bytes[static_cast<std::size_t>(i)] = 0;
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  EXPECT_EQ(run().counts.rasterised, 1);
+  EXPECT_EQ(run().counts.fromDisk, 1) << "made again and kept in its place";
+}
+
 TEST(SpriteSources, SvgSizesComeFromTheRootElement) {
   struct Case {
     const char* document;
