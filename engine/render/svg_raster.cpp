@@ -48,7 +48,7 @@ std::unique_ptr<SvgRaster> SvgRaster::parse(std::string_view document, int width
   // The parser writes into the text it reads.
   std::string text(document);
   std::unique_ptr<SvgRaster> out(new SvgRaster());
-  out->image_ = nsvgParse(text.data(), "px", 96.0f);
+  out->image_.reset(nsvgParse(text.data(), "px", 96.0f));
   if (!out->image_ || !(out->image_->width > 0.0f) || !(out->image_->height > 0.0f)) return nullptr;
   // SDL_image's sized loader: the picture fitted inside the size asked for, rounded up.
   const float scale = std::min(static_cast<float>(width) / out->image_->width,
@@ -68,8 +68,10 @@ std::unique_ptr<SvgRaster> SvgRaster::parse(std::string_view document, int width
   return out;
 }
 
-SvgRaster::~SvgRaster() {
-  if (image_) nsvgDelete(image_);
+SvgRaster::~SvgRaster() = default;
+
+void SvgRaster::ImageDeleter::operator()(NSVGimage* image) const {
+  nsvgDelete(image);
 }
 
 int SvgRaster::bandsFor(int width, int height) {
@@ -102,8 +104,8 @@ void SvgRaster::rasterise(int band) {
   const int stride = width_ * 4;
   if (begin < end && !failed_.load(std::memory_order_relaxed)) {
     std::unique_ptr<NSVGrasterizer, RasterizerDeleter> r(nsvgCreateRasterizer());
-    if (!r || !nsvgRasterizeRows(r.get(), image_, 0.0f, 0.0f, scale_, rgba_.get(), width_, height_,
-                                 stride, begin, end))
+    if (!r || !nsvgRasterizeRows(r.get(), image_.get(), 0.0f, 0.0f, scale_, rgba_.get(), width_,
+                                 height_, stride, begin, end))
       failed_ = true;
     // The rows whose neighbours are all in this band are finished here, the band's edges once
     // every band is made.

@@ -60,7 +60,10 @@ class SvgRaster {
   // premultiplied RGBA picture into the output. Needs the rows above and below made.
   bool finishRows(int rowBegin, int rowEnd);
 
-  NSVGimage* image_ = nullptr;
+  struct ImageDeleter {
+    void operator()(NSVGimage* image) const;
+  };
+  std::unique_ptr<NSVGimage, ImageDeleter> image_;
   float scale_ = 1.0f;
   int width_ = 0;
   int height_ = 0;
