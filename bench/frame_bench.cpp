@@ -8,6 +8,7 @@
 //   build/frame_bench                       every figure, then the ratio to the bare program
 //   build/frame_bench --benchmark_filter=Reception/0
 //   build/frame_bench --benchmark_filter='/1000/'   1,000 extra items, game and bare
+//   build/frame_bench --benchmark_filter=ReceptionWhole   every frame drawn whole
 //   SUNNY_BENCH_SHOTS=/tmp build/frame_bench ...    also a picture of each room as timed
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
@@ -115,9 +116,11 @@ class Reception {
                            ("reception-" + std::to_string(extra) + ".png"));
   }
   bool ready() const { return holding_; }
-  // One frame with the held boy moved along a circle.
-  void frame() {
+  // One frame with the held boy moved along a circle; `whole`: drawn whole, as though nothing
+  // of the frame before were kept.
+  void frame(bool whole = false) {
     ++n_;
+    if (whole) drawing_->invalidate();
     const float a = static_cast<float>(n_) * 0.05f;
     world_.input().move({1000.0f + 200.0f * std::cos(a), 600.0f + 100.0f * std::sin(a)});
     world_.step(kFrame);
@@ -181,7 +184,7 @@ class Reception {
   int n_ = 0;
 };
 
-void ReceptionFrame(benchmark::State& state) {
+void timeReception(benchmark::State& state, bool whole) {
   Reception room(static_cast<int>(state.range(0)));
   if (!room.ready()) {
     state.SkipWithError("the reception did not open, or no boy to drag");
@@ -190,17 +193,31 @@ void ReceptionFrame(benchmark::State& state) {
   FrameTimes times;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    room.frame();
+    room.frame(whole);
     times.add(Clock::now() - t0);
     times.add(room.world().frameTimings());
   }
-  times.report(state, "Reception/" + std::to_string(state.range(0)));
+  times.report(state, (whole ? "ReceptionWhole/" : "Reception/") + std::to_string(state.range(0)));
   state.counters["items"] = static_cast<double>(state.range(0));
   // Bodies asleep at the end: a heap that stays awake costs Box2D's solving on every tick.
   const Json physics = room.world().dump()["physics"];
   state.counters["bodies"] = physics["bodies"].get<double>();
   state.counters["asleep"] = physics["asleep"].get<double>();
 }
+// The game redraws only what changed since the frame before (the held boy, what he passes over);
+// drawn whole, it draws every picture, as the bare program does.
+void ReceptionFrame(benchmark::State& state) {
+  timeReception(state, false);
+}
+void ReceptionWholeFrame(benchmark::State& state) {
+  timeReception(state, true);
+}
+BENCHMARK(ReceptionWholeFrame)
+    ->Name("ReceptionWhole")
+    ->Arg(0)
+    ->Arg(1000)
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ReceptionFrame)
     ->Name("Reception")
     ->Arg(0)

@@ -16,6 +16,7 @@ constexpr std::uint64_t kSweepFrames = 600;  // textures idle this long go by th
 constexpr float kPi = 3.14159265358979f;
 // Boxes larger than this many output sizes are cut to what shows before drawing.
 constexpr float kClipFactor = 4.0f;
+constexpr std::uint64_t kHashSeed = 0xCBF29CE484222325ull;
 }  // namespace
 
 void RenderSystem::Impl::tint(SDL_Texture* t, Color c) {
@@ -64,57 +65,110 @@ void RenderSystem::Impl::drawBox(SDL_Texture* texture, const SDL_Rect* src, cons
     src = &cut;
   }
   const SDL_FRect dst{centre.x - size.x / 2.0f, centre.y - size.y / 2.0f, size.x, size.y};
-  if (signing) {
-    mix(reinterpret_cast<std::uintptr_t>(texture));
-    if (src) mix((static_cast<std::uint64_t>(src->w) << 32) | static_cast<std::uint32_t>(src->h));
-    for (float v : {dst.x, dst.y, dst.w, dst.h, degrees, color.r, color.g, color.b, color.a})
-      mix(v);
-    mix(static_cast<std::uint64_t>(flipX));
-    return;
-  }
   if (inspector && owner) drawn.emplace_back(owner, project(m, b, view));
+  DrawCall c;
+  c.clip = clips.back();
+  c.dst = dst;
+  c.flipX = flipX;
+  c.degrees = degrees;
+  if (src) c.src = *src;
+  c.r = channel(color.r), c.g = channel(color.g), c.b = channel(color.b), c.a = channel(color.a);
+  // The pixels a draw can touch: its box in whole pixels and a pixel more each way, for the
+  // renderer's rounding; turned, the box around its corners.
+  const auto around = [](const SDL_FRect& r, float turn) {
+    const float rad = turn * kPi / 180.0f;
+    const float hx = (std::fabs(r.w * std::cos(rad)) + std::fabs(r.h * std::sin(rad))) / 2.0f;
+    const float hy = (std::fabs(r.w * std::sin(rad)) + std::fabs(r.h * std::cos(rad))) / 2.0f;
+    const float cx = r.x + r.w / 2.0f, cy = r.y + r.h / 2.0f;
+    const auto whole = [](float v) { return static_cast<int>(std::clamp(v, -1e8f, 1e8f)); };
+    const int x0 = whole(std::floor(cx - hx)) - 2, y0 = whole(std::floor(cy - hy)) - 2;
+    return SDL_Rect{x0, y0, whole(std::ceil(cx + hx)) + 2 - x0, whole(std::ceil(cy + hy)) + 2 - y0};
+  };
   if (!texture && !turned) {
-    fillBackground(nullptr);
-    SDL_SetRenderDrawColor(renderer.get(), channel(color.r), channel(color.g), channel(color.b),
-                           channel(color.a));
-    const bool full = channel(color.a) == 255;
-    if (full) SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_NONE);
-    SDL_RenderFillRectF(renderer.get(), &dst);
-    if (full) SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
-    return;
-  }
-  SDL_Texture* t = texture ? texture : white.get();
-  if (!t) return;
-  tint(t, color);
-  // An opaque picture at full strength is copied, not blended (turned, its corners are clear).
-  const bool solid = opaque && texture && !turned && channel(color.a) == 255;
-  if (opaque && texture)
-    SDL_SetTextureBlendMode(t, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  if (!turned && !flipX) {
-    int tw = 0, th = 0;
-    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
-    const bool exact = !src && std::fabs(size.x - static_cast<float>(tw)) < 1.0f &&
-                       std::fabs(size.y - static_cast<float>(th)) < 1.0f;
-    // A picture made for this size lands on whole pixels, one to one: sharp, and the software
-    // renderer's fast path. Otherwise it covers the whole pixels the renderer would give it.
-    const SDL_Rect at =
-        exact ? SDL_Rect{static_cast<int>(std::lround(centre.x - static_cast<float>(tw) / 2.0f)),
-                         static_cast<int>(std::lround(centre.y - static_cast<float>(th) / 2.0f)),
-                         tw, th}
-              : SDL_Rect{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
-                         static_cast<int>(dst.h)};
-    fillBackground(exact && solid ? &at : nullptr);
-    if (!src && (!exact || tinted(color)) && drawStraightCopy(t, at, color)) return;
-    if (exact)
-      SDL_RenderCopy(renderer.get(), t, nullptr, &at);
-    else
-      SDL_RenderCopyF(renderer.get(), t, src, &dst);
+    c.way = Way::Fill;
+    c.reach = around(dst, 0.0f);
   } else {
-    fillBackground(nullptr);
-    if (src || !drawTurnedCopy(t, size, centre, degrees, flipX, color))
-      SDL_RenderCopyExF(renderer.get(), t, src, &dst, degrees, nullptr,
-                        flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    SDL_Texture* t = texture ? texture : white.get();
+    if (!t) return;
+    c.texture = t;
+    // An opaque picture at full strength is copied, not blended (turned, its corners are clear).
+    const bool solid = opaque && texture && !turned && c.a == 255;
+    if (opaque && texture)
+      c.blend = solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    else
+      SDL_GetTextureBlendMode(t, &c.blend);
+    if (!turned && !flipX) {
+      int tw = 0, th = 0;
+      SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+      const bool exact = !src && std::fabs(size.x - static_cast<float>(tw)) < 1.0f &&
+                         std::fabs(size.y - static_cast<float>(th)) < 1.0f;
+      // A picture made for this size lands on whole pixels, one to one: sharp, and the software
+      // renderer's fast path. Otherwise it covers the whole pixels the renderer would give it.
+      const SDL_Rect at =
+          exact ? SDL_Rect{static_cast<int>(std::lround(centre.x - static_cast<float>(tw) / 2.0f)),
+                           static_cast<int>(std::lround(centre.y - static_cast<float>(th) / 2.0f)),
+                           tw, th}
+                : SDL_Rect{static_cast<int>(dst.x), static_cast<int>(dst.y),
+                           static_cast<int>(dst.w), static_cast<int>(dst.h)};
+      Copy* copy = !src && (!exact || tinted(color)) ? straightCopy(t, at, color) : nullptr;
+      if (copy) {
+        c.texture = copy->texture.get();
+        c.r = c.g = c.b = c.a = 255;  // the tint is in its pixels
+      }
+      if (copy || exact) {
+        c.way = Way::Copy;
+        c.at = at;
+        c.reach = at;
+      } else {
+        c.way = Way::CopyF;
+        c.exact = false;
+        c.reach = around(dst, 0.0f);
+      }
+    } else if (Copy* copy = src ? nullptr : turnedCopy(t, size, degrees, flipX)) {
+      c.way = Way::Copy;
+      c.texture = copy->texture.get();
+      c.blend = SDL_BLENDMODE_BLEND;
+      c.at = {static_cast<int>(std::lround(centre.x - copy->w / 2.0f)),
+              static_cast<int>(std::lround(centre.y - copy->h / 2.0f)), copy->w, copy->h};
+      c.reach = c.at;
+    } else {
+      c.way = Way::CopyEx;
+      c.exact = false;
+      c.reach = around(dst, degrees);
+    }
   }
+  if (!SDL_IntersectRect(&c.reach, &c.clip, &c.reach)) return;  // nothing of it shows
+  // FNV-1a over what decides the pixels; a texture by an identity that a new texture at the same
+  // address does not share.
+  std::uint64_t h = kHashSeed;
+  const auto mix = [&h](std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= (v >> (8 * i)) & 0xFF;
+      h *= 0x100000001B3ull;
+    }
+  };
+  const auto mixRect = [&mix](const SDL_Rect& r) {
+    mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.x)) << 32) |
+        static_cast<std::uint32_t>(r.y));
+    mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.w)) << 32) |
+        static_cast<std::uint32_t>(r.h));
+  };
+  const auto bits = [](float v) {
+    return static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v));
+  };
+  mix(c.texture ? textureId(c.texture) : 0);
+  mixRect(c.src);
+  mixRect(c.at);
+  mixRect(c.clip);
+  mixRect(c.reach);
+  mix((bits(c.dst.x) << 32) | bits(c.dst.y));
+  mix((bits(c.dst.w) << 32) | bits(c.dst.h));
+  mix((bits(c.degrees) << 32) | (std::uint64_t{c.r} << 24) | (std::uint64_t{c.g} << 16) |
+      (std::uint64_t{c.b} << 8) | c.a);
+  mix((static_cast<std::uint64_t>(c.blend) << 16) | (static_cast<std::uint64_t>(c.way) << 8) |
+      static_cast<std::uint64_t>(c.flipX));
+  c.hash = h;
+  calls.push_back(c);
 }
 
 bool RenderSystem::Impl::tinted(Color c) {
@@ -198,30 +252,32 @@ auto RenderSystem::Impl::findCopy(const CopyKey& key) -> Copy* {
 }
 
 // Kept sorted in space reserved once, so that making a copy in a steady frame allocates nothing
-// of the program's own.
+// of the program's own. A copy this frame draws is never the one let go (the frame's draws hold
+// its texture): then no copy is kept, and null returned.
 auto RenderSystem::Impl::keepCopy(const CopyKey& key, sdl::TexturePtr texture, int w, int h)
-    -> Copy& {
+    -> Copy* {
   const auto pixels = [](const Copy& c) { return static_cast<std::int64_t>(c.w) * c.h; };
   const std::int64_t adding = static_cast<std::int64_t>(w) * h;
+  const std::uint64_t now = world.time().frameCount;
   if (copies.capacity() < kMaxCopies) copies.reserve(kMaxCopies);
   while (!copies.empty() && (copies.size() >= kMaxCopies || copyPixels + adding > kMaxCopyPixels)) {
     auto oldest = std::min_element(copies.begin(), copies.end(), [](const auto& x, const auto& y) {
       return x.second.usedAt < y.second.usedAt;
     });
+    if (oldest->second.usedAt == now) return nullptr;
     copyPixels -= pixels(oldest->second);
     copies.erase(oldest);
   }
   const auto at = std::lower_bound(copies.begin(), copies.end(), key,
                                    [](const auto& e, const CopyKey& k) { return e.first < k; });
   copyPixels += adding;
-  return copies.insert(at, {key, Copy{std::move(texture), w, h, 0}})->second;
+  return &copies.insert(at, {key, Copy{std::move(texture), w, h, now}})->second;
 }
 
-// Draws `t` turned through a cached, already turned copy; false when it cannot (then the caller
-// turns it on the fly).
-bool RenderSystem::Impl::drawTurnedCopy(SDL_Texture* t, Vec2 size, Vec2 centre, float degrees,
-                                        bool flipX, Color color) {
-  if (!softwareRenderer || size.x > kMaxCopySide || size.y > kMaxCopySide) return false;
+// A cached copy of `t` turned by whole degrees (and mirrored), tinted when drawn; null when there
+// can be none (then the caller turns `t` on the fly).
+auto RenderSystem::Impl::turnedCopy(SDL_Texture* t, Vec2 size, float degrees, bool flipX) -> Copy* {
+  if (!softwareRenderer || size.x > kMaxCopySide || size.y > kMaxCopySide) return nullptr;
   const int w = std::max(1, static_cast<int>(std::lround(size.x)));
   const int h = std::max(1, static_cast<int>(std::lround(size.y)));
   const int whole = static_cast<int>(std::lround(degrees)) % 360;
@@ -237,25 +293,22 @@ bool RenderSystem::Impl::drawTurnedCopy(SDL_Texture* t, Vec2 size, Vec2 centre, 
                          static_cast<float>(h)};
     // Tinted when drawn: a turning picture is seldom also fading.
     sdl::TexturePtr copy = makeCopy(t, tw, th, key.degrees, flipX, into, false);
-    if (!copy) return false;
-    entry = &keepCopy(key, std::move(copy), tw, th);
+    if (!copy) return nullptr;
+    entry = keepCopy(key, std::move(copy), tw, th);
+    if (!entry) return nullptr;
   }
   entry->usedAt = world.time().frameCount;
-  tint(entry->texture.get(), color);
-  const SDL_Rect at{static_cast<int>(std::lround(centre.x - entry->w / 2.0f)),
-                    static_cast<int>(std::lround(centre.y - entry->h / 2.0f)), entry->w, entry->h};
-  SDL_RenderCopy(renderer.get(), entry->texture.get(), nullptr, &at);
-  return true;
+  return entry;
 }
 
-// Draws `t` over `at` through a cached copy of exactly that size with its tint baked in: the
-// software renderer otherwise stretches a picture through temporary ones on every draw, and
-// blends tinted pixels several times slower than plain ones. A copy is made once a picture is
-// drawn so on two frames running (not for each frame of a tween); false while there is none
-// (then the caller draws `t` itself).
-bool RenderSystem::Impl::drawStraightCopy(SDL_Texture* t, const SDL_Rect& at, Color color) {
+// A cached copy of `t` of exactly the size of `at` with its tint baked in: the software renderer
+// otherwise stretches a picture through temporary ones on every draw, and blends tinted pixels
+// several times slower than plain ones. A copy is made once a picture is drawn so on two frames
+// running (not for each frame of a tween); null while there is none (then the caller draws `t`
+// itself).
+auto RenderSystem::Impl::straightCopy(SDL_Texture* t, const SDL_Rect& at, Color color) -> Copy* {
   if (!softwareRenderer || at.w < 1 || at.h < 1 || at.w > kMaxCopySide || at.h > kMaxCopySide)
-    return false;
+    return nullptr;
   const std::uint32_t tintKey = (static_cast<std::uint32_t>(channel(color.r)) << 24) |
                                 (static_cast<std::uint32_t>(channel(color.g)) << 16) |
                                 (static_cast<std::uint32_t>(channel(color.b)) << 8) |
@@ -263,14 +316,16 @@ bool RenderSystem::Impl::drawStraightCopy(SDL_Texture* t, const SDL_Rect& at, Co
   const CopyKey key{t, at.w, at.h, 0, false, true, tintKey};
   Copy* entry = findCopy(key);
   if (!entry) {
-    // Asked for on the frame before too: the picture holds this size and tint.
-    if (askedFrame != framesDrawn) {
-      if (askedFrame + 1 == framesDrawn)
+    // Asked for on the frame before too: the picture holds this size and tint. Frames are the
+    // world's, so that listing a frame twice (a screenshot) counts it once.
+    const std::uint64_t now = world.time().frameCount;
+    if (askedFrame != now) {
+      if (askedFrame + 1 == now)
         askedBefore.swap(askedNow);
       else
         askedBefore.clear();
       askedNow.clear();
-      askedFrame = framesDrawn;
+      askedFrame = now;
     }
     if (std::find(askedBefore.begin(), askedBefore.end(), key) == askedBefore.end()) {
       // Kept within what was reserved, so that a steady frame allocates nothing.
@@ -278,8 +333,10 @@ bool RenderSystem::Impl::drawStraightCopy(SDL_Texture* t, const SDL_Rect& at, Co
         askedNow.reserve(kAskedKept);
         askedBefore.reserve(kAskedKept);
       }
-      if (askedNow.size() < kAskedKept) askedNow.push_back(key);
-      return false;
+      if (askedNow.size() < kAskedKept &&
+          std::find(askedNow.begin(), askedNow.end(), key) == askedNow.end())
+        askedNow.push_back(key);
+      return nullptr;
     }
     const SDL_FRect into{0.0f, 0.0f, static_cast<float>(at.w), static_cast<float>(at.h)};
     int tw = 0, th = 0;
@@ -289,21 +346,19 @@ bool RenderSystem::Impl::drawStraightCopy(SDL_Texture* t, const SDL_Rect& at, Co
       // Stretched first, then tinted: the renderer stretches a tinted picture that way, and
       // tinting while stretching would change its soft edges.
       sdl::TexturePtr stretched = makeCopy(t, at.w, at.h, 0, false, into, false);
-      if (!stretched) return false;
+      if (!stretched) return nullptr;
       tint(stretched.get(), color);
       copy = makeCopy(stretched.get(), at.w, at.h, 0, false, into, true);
     } else {
+      tint(t, color);
       copy = makeCopy(t, at.w, at.h, 0, false, into, true);
     }
-    if (!copy) return false;
-    entry = &keepCopy(key, std::move(copy), at.w, at.h);
+    if (!copy) return nullptr;
+    entry = keepCopy(key, std::move(copy), at.w, at.h);
+    if (!entry) return nullptr;
   }
   entry->usedAt = world.time().frameCount;
-  SDL_BlendMode mode{};
-  SDL_GetTextureBlendMode(t, &mode);
-  SDL_SetTextureBlendMode(entry->texture.get(), mode);
-  SDL_RenderCopy(renderer.get(), entry->texture.get(), nullptr, &at);
-  return true;
+  return entry;
 }
 
 // The box an image's picture fills: its rect, or the part of it with the picture's proportions.
@@ -427,10 +482,7 @@ void RenderSystem::Impl::drawCanvasTree(const SceneObject& o, const View& view) 
     }
   }
   for (const auto& ch : o.children()) drawCanvasTree(*ch, view);
-  if (masked) {
-    clips.pop_back();
-    setClip(clips.back());
-  }
+  if (masked) clips.pop_back();
 }
 
 // Narrows the clip to an object's rect; false (nothing pushed) when nothing is left.
@@ -452,7 +504,6 @@ bool RenderSystem::Impl::pushMask(const SceneObject& o, const View& view) {
   SDL_Rect clipped{};
   if (!SDL_IntersectRect(&clips.back(), &mask, &clipped)) return false;
   clips.push_back(clipped);
-  setClip(clipped);
   return true;
 }
 
@@ -536,25 +587,17 @@ void RenderSystem::Impl::collect(const SceneObject& o, bool underCanvas, Scene& 
   for (const auto& ch : o.children()) collect(*ch, underCanvas, into);
 }
 
-void RenderSystem::Impl::beginFrame() {
-  ++frame;
-  sprites.setFrame(frame);
-  texts.setFrame(frame);
-}
-
 void RenderSystem::Impl::paint() {
   drawn.clear();
+  calls.clear();
+  if (calls.capacity() < kCallsReserved) {
+    calls.reserve(kCallsReserved);
+    lastCalls.reserve(kCallsReserved);
+  }
   const Letterbox box = letterbox();
-  const SDL_Rect content = box.content();
   const Camera* main = world.mainCamera();
   background = main ? main->backgroundColor : Color{0.1f, 0.1f, 0.1f, 1.0f};
-  if (signing) {
-    for (float c : {background.r, background.g, background.b}) mix(c);
-  }
-  // The background is filled when the first picture is drawn, unless that picture covers it.
-  backgroundPending = true;
-  clips.assign(1, content);
-  setClip(content);
+  clips.assign(1, box.content());
 
   scene.sprites.clear();
   scene.particles.clear();
@@ -574,9 +617,245 @@ void RenderSystem::Impl::paint() {
   std::sort(scene.canvases.begin(), scene.canvases.end(), byOrder);
   for (const auto& canvas : scene.canvases)
     drawCanvasTree(canvas.item->object(), View{canvas.item->boundCamera(), box});
+}
 
-  fillBackground(nullptr);
-  if (inspector && !signing) drawInspector(mainView);
+std::uintptr_t RenderSystem::Impl::textureId(SDL_Texture* t) {
+  void* id = SDL_GetTextureUserData(t);
+  if (!id) {
+    id = reinterpret_cast<void*>(++textureIds);
+    SDL_SetTextureUserData(t, id);
+  }
+  return reinterpret_cast<std::uintptr_t>(id);
+}
+
+namespace {
+
+std::int64_t area(const SDL_Rect& r) {
+  return static_cast<std::int64_t>(r.w) * r.h;
+}
+
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+}  // namespace
+
+// Joins `r` to the damage, merged with every rect it meets so that the rects never overlap (a
+// pixel is drawn in one of them only); when the list is full, with the one it grows least.
+void RenderSystem::Impl::addDamage(SDL_Rect r) {
+  if (r.w <= 0 || r.h <= 0) return;
+  for (;;) {
+    int meets = -1;
+    for (int i = 0; i < damageCount && meets < 0; ++i)
+      if (SDL_HasIntersection(&damage[i], &r)) meets = i;
+    if (meets < 0 && damageCount == kMaxDamage) {
+      std::int64_t least = -1;
+      for (int i = 0; i < damageCount; ++i) {
+        SDL_Rect u{};
+        SDL_UnionRect(&damage[i], &r, &u);
+        const std::int64_t grows = area(u) - area(damage[i]);
+        if (least < 0 || grows < least) least = grows, meets = i;
+      }
+    }
+    if (meets < 0) break;
+    SDL_UnionRect(&damage[meets], &r, &r);
+    damage[meets] = damage[--damageCount];
+  }
+  damage[damageCount++] = r;
+}
+
+// Compares this frame's draws with the last drawn frame's. Draws are matched by their hash (the
+// n-th of equal ones with the n-th); a draw matched, in the same place and the same order
+// relative to the other matched draws (the longest run of them in the last frame's order), drew
+// the same pixels as before; every other draw, new or gone, damages its rect.
+bool RenderSystem::Impl::planDamage() {
+  damageCount = 0;
+  int w = 0, h = 0;
+  outputSize(w, h);
+  const SDL_Rect content = letterbox().content();
+  const bool sameLook = haveLast && w == lastW && h == lastH && background.r == lastBackground.r &&
+                        background.g == lastBackground.g && background.b == lastBackground.b;
+  lastW = w, lastH = h, lastBackground = background;
+  const bool keeps = !window || useKept();
+  if (!sameLook || !keeps || invalid || inspector) return true;
+
+  const auto sortByHash = [](const std::vector<DrawCall>& from, auto& into) {
+    into.clear();
+    for (std::size_t i = 0; i < from.size(); ++i)
+      into.emplace_back(from[i].hash, static_cast<int>(i));
+    std::sort(into.begin(), into.end());
+  };
+  if (byHashNow.capacity() < kCallsReserved) {
+    for (auto* v : {&byHashNow, &byHashLast}) v->reserve(kCallsReserved);
+    for (auto* v : {&matched, &runTails, &runBefore}) v->reserve(kCallsReserved);
+    onRun.reserve(kCallsReserved);
+  }
+  sortByHash(calls, byHashNow);
+  sortByHash(lastCalls, byHashLast);
+  matched.assign(calls.size(), -1);
+  std::vector<bool>& lastMatched = onRun;  // used here for the last frame's calls, then reset
+  lastMatched.assign(lastCalls.size(), false);
+  for (std::size_t i = 0, j = 0; i < byHashNow.size() && j < byHashLast.size();) {
+    if (byHashNow[i].first < byHashLast[j].first) {
+      ++i;
+    } else if (byHashLast[j].first < byHashNow[i].first) {
+      ++j;
+    } else {
+      matched[static_cast<std::size_t>(byHashNow[i].second)] = byHashLast[j].second;
+      lastMatched[static_cast<std::size_t>(byHashLast[j].second)] = true;
+      ++i, ++j;
+    }
+  }
+  for (std::size_t j = 0; j < lastCalls.size(); ++j)
+    if (!lastMatched[j]) addDamage(lastCalls[j].reach);
+
+  // The longest increasing run of matched indices (patience sorting), kept as call indices.
+  runTails.clear();
+  runBefore.assign(calls.size(), -1);
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const int m = matched[i];
+    if (m < 0) continue;
+    const auto at = std::lower_bound(runTails.begin(), runTails.end(), m, [&](int call, int v) {
+      return matched[static_cast<std::size_t>(call)] < v;
+    });
+    if (at != runTails.begin()) runBefore[i] = *(at - 1);
+    if (at == runTails.end())
+      runTails.push_back(static_cast<int>(i));
+    else
+      *at = static_cast<int>(i);
+  }
+  onRun.assign(calls.size(), false);
+  for (int i = runTails.empty() ? -1 : runTails.back(); i >= 0;
+       i = runBefore[static_cast<std::size_t>(i)])
+    onRun[static_cast<std::size_t>(i)] = true;
+  for (std::size_t i = 0; i < calls.size(); ++i)
+    if (!onRun[i]) addDamage(calls[i].reach);
+
+  // A draw that clipping changes, touching the damage, is drawn whole: its rect joins the damage,
+  // until no such draw is left half in it.
+  const std::int64_t most = area(content) / 2;
+  for (int round = 0;; ++round) {
+    std::int64_t damaged = 0;
+    for (int i = 0; i < damageCount; ++i) damaged += area(damage[i]);
+    if (damaged > most || round > 32) return true;
+    bool grew = false;
+    for (const DrawCall& c : calls) {
+      if (c.exact) continue;
+      bool inside = false, touches = false;
+      for (int i = 0; i < damageCount && !inside; ++i) {
+        inside = contains(damage[i], c.reach);
+        touches = touches || SDL_HasIntersection(&damage[i], &c.reach);
+      }
+      if (touches && !inside) {
+        addDamage(c.reach);
+        grew = true;
+      }
+    }
+    if (!grew) return false;
+  }
+}
+
+void RenderSystem::Impl::execute(const DrawCall& c) {
+  SDL_Renderer* r = renderer.get();
+  if (c.way == Way::Fill) {
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRectF(r, &c.dst);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    return;
+  }
+  SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(c.texture, c.a);
+  SDL_SetTextureBlendMode(c.texture, c.blend);
+  const SDL_Rect* src = c.src.w > 0 ? &c.src : nullptr;
+  switch (c.way) {
+    case Way::Copy:
+      SDL_RenderCopy(r, c.texture, nullptr, &c.at);
+      break;
+    case Way::CopyF:
+      SDL_RenderCopyF(r, c.texture, src, &c.dst);
+      break;
+    case Way::CopyEx:
+      SDL_RenderCopyExF(r, c.texture, src, &c.dst, c.degrees, nullptr,
+                        c.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+      break;
+    case Way::Fill:
+      break;
+  }
+}
+
+// The background in `area`, then every draw that touches it, clipped to it.
+void RenderSystem::Impl::replayIn(const SDL_Rect& area, const DrawCall*& lastClip) {
+  SDL_Renderer* r = renderer.get();
+  // Unless the first picture, opaque, hides the whole of it.
+  const DrawCall* first = calls.empty() ? nullptr : &calls.front();
+  if (!(first && first->way == Way::Copy && first->blend == SDL_BLENDMODE_NONE &&
+        contains(first->at, area) && contains(first->clip, area))) {
+    SDL_RenderSetClipRect(r, &area);
+    SDL_SetRenderDrawColor(r, channel(background.r), channel(background.g), channel(background.b),
+                           255);
+    // Opaque: written, not blended (the software renderer blends pixel by pixel otherwise).
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(r, &area);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    lastClip = nullptr;
+  }
+  for (const DrawCall& c : calls) {
+    if (!SDL_HasIntersection(&c.reach, &area)) continue;
+    if (!lastClip || !SDL_RectEquals(&lastClip->clip, &c.clip)) {
+      SDL_Rect clip{};
+      SDL_IntersectRect(&c.clip, &area, &clip);
+      SDL_RenderSetClipRect(r, &clip);
+      lastClip = &c;
+    }
+    execute(c);
+  }
+  lastClip = nullptr;
+}
+
+void RenderSystem::Impl::replay(bool whole) {
+  SDL_Renderer* r = renderer.get();
+  const bool toKept = window && kept;
+  if (toKept) SDL_SetRenderTarget(r, kept.get());
+  const SDL_Rect content = letterbox().content();
+  const DrawCall* lastClip = nullptr;
+  if (whole) {
+    int w = 0, h = 0;
+    outputSize(w, h);
+    if (content.x != 0 || content.y != 0 || content.w != w || content.h != h) {
+      SDL_RenderSetClipRect(r, nullptr);
+      SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+      SDL_RenderClear(r);  // the letterbox bars
+    }
+    replayIn(content, lastClip);
+  } else {
+    for (int i = 0; i < damageCount; ++i) replayIn(damage[i], lastClip);
+  }
+  if (inspector) {
+    SDL_RenderSetClipRect(r, &content);
+    drawInspector(View{world.mainCamera(), letterbox()});
+  }
+  SDL_RenderSetClipRect(r, nullptr);
+  if (toKept) SDL_SetRenderTarget(r, nullptr);
+}
+
+bool RenderSystem::Impl::useKept() {
+  int w = 0, h = 0;
+  outputSize(w, h);
+  int kw = 0, kh = 0;
+  if (kept) SDL_QueryTexture(kept.get(), nullptr, nullptr, &kw, &kh);
+  if (kept && kw == w && kh == h) return true;
+  kept.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                               std::max(w, 1), std::max(h, 1)));
+  if (kept) SDL_SetTextureBlendMode(kept.get(), SDL_BLENDMODE_NONE);
+  return false;  // a new picture: drawn whole
+}
+
+void RenderSystem::Impl::beginFrame() {
+  ++frame;
+  sprites.setFrame(frame);
+  texts.setFrame(frame);
 }
 
 void RenderSystem::Impl::endFrame() {
@@ -586,7 +865,6 @@ void RenderSystem::Impl::endFrame() {
     frameMs = frameMs <= 0.0f ? ms : frameMs * 0.9f + ms * 0.1f;
   }
   lastDraw = now;
-  SDL_RenderSetClipRect(renderer.get(), nullptr);
   if (!window) SDL_RenderFlush(renderer.get());
   drawnAtFrame = static_cast<std::int64_t>(world.time().frameCount);
   invalid = false;
@@ -598,63 +876,34 @@ void RenderSystem::Impl::endFrame() {
   }
 }
 
-void RenderSystem::Impl::render() {
-  if (!ensureTarget()) return;
-  beginFrame();
-  paint();
-  endFrame();
-}
-
-bool RenderSystem::Impl::drawIfChanged() {
+bool RenderSystem::Impl::drawFrame(bool onlyIfChanged) {
   if (!ensureTarget()) return false;
   beginFrame();
-  signing = true;
-  signature = kSignatureSeed;
   paint();
-  signing = false;
-  const bool same = !invalid && !inspector && signature == drawnSignature;
-  drawnSignature = signature;
-  if (same) return false;
-  paint();
+  const bool whole = planDamage();
+  const bool draws = whole || damageCount > 0 || !onlyIfChanged;
+  if (draws) replay(whole);
+  calls.swap(lastCalls);  // what the target shows
+  haveLast = true;
+  if (!draws) return false;
   endFrame();
   return true;
 }
 
-void RenderSystem::Impl::mix(std::uint64_t v) {
-  // FNV-1a over the value's bytes.
-  for (int i = 0; i < 8; ++i) {
-    signature ^= (v >> (8 * i)) & 0xFF;
-    signature *= 0x100000001B3ull;
+void RenderSystem::Impl::present() {
+  if (!window || !renderer) return;
+  if (kept) {
+    SDL_SetRenderTarget(renderer.get(), nullptr);
+    SDL_RenderCopy(renderer.get(), kept.get(), nullptr, nullptr);
   }
+  SDL_RenderPresent(renderer.get());
 }
 
-void RenderSystem::Impl::mix(float v) {
-  mix(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v)));
-}
-
-void RenderSystem::Impl::fillBackground(const SDL_Rect* cover) {
-  if (!backgroundPending) return;
-  backgroundPending = false;
-  if (signing) return;
-  SDL_Renderer* r = renderer.get();
-  int w = 0, h = 0;
-  outputSize(w, h);
-  const SDL_Rect content = clips.front();
-  SDL_Rect covered{};
-  if (cover && SDL_IntersectRect(cover, &content, &covered) && SDL_RectEquals(&covered, &content))
-    return;  // the first picture hides the whole background
-  SDL_RenderSetClipRect(r, nullptr);
-  if (content.x != 0 || content.y != 0 || content.w != w || content.h != h) {
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);  // the letterbox bars
-  }
-  SDL_SetRenderDrawColor(r, channel(background.r), channel(background.g), channel(background.b),
-                         255);
-  // Opaque: written, not blended (the software renderer blends pixel by pixel otherwise).
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-  SDL_RenderFillRect(r, &content);
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-  setClip(clips.back());
+int RenderSystem::Impl::readPixels(const SDL_Rect* area, Uint32 format, void* pixels, int pitch) {
+  if (window && kept) SDL_SetRenderTarget(renderer.get(), kept.get());
+  const int result = SDL_RenderReadPixels(renderer.get(), area, format, pixels, pitch);
+  if (window && kept) SDL_SetRenderTarget(renderer.get(), nullptr);
+  return result;
 }
 
 // Turned copies are keyed by their picture's texture, so they must go no later than the picture

@@ -4,6 +4,7 @@
 // window or off-screen picture, and the system's calls), render_draw.cpp (the picture, in draw
 // order), render_debug_view.cpp (the F1 overlay).
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -65,7 +66,7 @@ struct RenderSystem::Impl {
   // when a picture is drawn so on two frames running, not for each frame of a tween or a fade.
   static constexpr std::size_t kAskedKept = 64;
   std::vector<CopyKey> askedNow, askedBefore;
-  std::uint64_t askedFrame = 0;  // framesDrawn when askedNow was begun
+  std::uint64_t askedFrame = 0;  // the world frame askedNow is of
   bool softwareRenderer = false;
   bool vsync = false;             // presenting waits for the display
   bool presentedOnVsync = false;  // the last frame did
@@ -92,6 +93,8 @@ struct RenderSystem::Impl {
   // ---- Targets ----
 
   void dropRenderer() {
+    kept.reset();
+    haveLast = false;
     copies.clear();
     copyPixels = 0;
     sprites.setRenderer(nullptr);
@@ -115,44 +118,29 @@ struct RenderSystem::Impl {
 
   // ---- Drawing ----
 
-  void setClip(const SDL_Rect& r) {
-    if (signing) {
-      mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.x)) << 32) |
-          static_cast<std::uint32_t>(r.y));
-      mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.w)) << 32) |
-          static_cast<std::uint32_t>(r.h));
-      return;
-    }
-    SDL_RenderSetClipRect(renderer.get(), &r);
-  }
-
   void tint(SDL_Texture* t, Color c);
 
   // The output pixel size of a local box's full width and height.
   static Vec2 pixelSize(const Affine2D& m, const LocalBox& b, const View& view);
 
-  // Draws (part of) a texture, or a plain colour when `texture` is null, over a local box of an
-  // object whose world matrix is `m`; turned and mirrored with the object.
+  // Adds the draw of (part of) a texture, or a plain colour when `texture` is null, over a local
+  // box of an object whose world matrix is `m`; turned and mirrored with the object.
   // `opaque`: the texture covers every pixel, so at full strength it is copied without blending.
   void drawBox(SDL_Texture* texture, const SDL_Rect* src, const Affine2D& m, const LocalBox& b,
                Color color, bool flipX, const View& view, const SceneObject* owner,
                bool opaque = false);
 
-  // Fills the camera's background (and clears the letterbox bars) before the frame's first
-  // drawing, unless `cover`, an opaque picture about to be copied there, hides it all.
-  void fillBackground(const SDL_Rect* cover);
-
-  // Draws `t` turned through a cached, already turned copy; false when it cannot (then the caller
-  // turns it on the fly).
+  // Narrows a box far larger than the output to the part that can show (see drawBox).
   bool cutToOutput(SDL_Texture* t, const SDL_Rect* src, float degrees, bool flipX, int outW,
                    int outH, Vec2& size, Vec2& centre, SDL_Rect& cut);
-  bool drawTurnedCopy(SDL_Texture* t, Vec2 size, Vec2 centre, float degrees, bool flipX,
-                      Color color);
-  bool drawStraightCopy(SDL_Texture* t, const SDL_Rect& at, Color color);
+  // Cached copies of `t`, already turned, or stretched and tinted; null when there is none (then
+  // the picture itself is drawn).
+  Copy* turnedCopy(SDL_Texture* t, Vec2 size, float degrees, bool flipX);
+  Copy* straightCopy(SDL_Texture* t, const SDL_Rect& at, Color color);
   sdl::TexturePtr makeCopy(SDL_Texture* t, int w, int h, int degrees, bool flipX,
                            const SDL_FRect& into, bool withTint);
   Copy* findCopy(const CopyKey& key);
-  Copy& keepCopy(const CopyKey& key, sdl::TexturePtr texture, int w, int h);
+  Copy* keepCopy(const CopyKey& key, sdl::TexturePtr texture, int w, int h);
   static bool tinted(Color c);
 
   LocalBox imageBox(const Image& image);
@@ -184,7 +172,6 @@ struct RenderSystem::Impl {
   };
   Scene scene;
   Color background;
-  bool backgroundPending = false;
 
   void collect(const SceneObject& o, bool underCanvas, Scene& into);
   // Pictures of a room built but not in the world yet, made ahead (see SpriteCache::prepare).
@@ -192,31 +179,79 @@ struct RenderSystem::Impl {
   void prepareTree(const SceneObject& o, const Affine2D& parent, bool underCanvas,
                    const View& view);
 
-  // A frame: the counters, the picture, then the frame's bookkeeping (sweeps, timing).
-  void beginFrame();
+  // ---- A frame: its draws listed, compared with the last frame drawn, and only what changed
+  // drawn again ----
+  //
+  // The target keeps its pixels from frame to frame (a window draws into a kept texture, copied
+  // to it whole), so a frame redraws only the damage: the pixels of draws added, gone, changed or
+  // moved in the order, with the background under them, each draw clipped to the damage. That
+  // gives the pixels a whole redraw gives only where clipping a draw changes none of its pixels
+  // inside the clip: so a stretched or freely turned draw that touches the damage makes its whole
+  // rect damage.
+  enum class Way : std::uint8_t { Fill, Copy, CopyF, CopyEx };
+  struct DrawCall {
+    SDL_Texture* texture = nullptr;  // null for a fill
+    SDL_Rect src{};                  // w == 0: the whole texture
+    SDL_FRect dst{};                 // Fill, CopyF, CopyEx
+    SDL_Rect at{};                   // Copy: one to one, on whole pixels
+    SDL_Rect clip{};                 // in force
+    SDL_Rect reach{};                // the output pixels it can touch, within its clip
+    float degrees = 0.0f;
+    std::uint8_t r = 255, g = 255, b = 255, a = 255;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;  // the texture's, for this draw
+    Way way = Way::Fill;
+    bool flipX = false;
+    bool exact = true;       // clipped, its pixels within the clip are those drawn whole
+    std::uint64_t hash = 0;  // of all of the above that decides its pixels
+  };
+  static constexpr std::size_t kCallsReserved = 4096;
+  static constexpr int kMaxDamage = 8;
+  std::vector<DrawCall> calls, lastCalls;  // this frame's; the last drawn frame's
+  // The comparison's working lists, reserved with the calls.
+  std::vector<std::pair<std::uint64_t, int>> byHashNow, byHashLast;
+  std::vector<int> matched;  // for each call, the last frame's call it matches, or -1
+  std::vector<int> runTails, runBefore;
+  std::vector<bool> onRun;
+  std::array<SDL_Rect, kMaxDamage> damage{};
+  int damageCount = 0;
+  bool haveLast = false;  // lastCalls is what the target shows
+  Color lastBackground;
+  int lastW = 0, lastH = 0;
+  std::uintptr_t textureIds = 0;
+  sdl::TexturePtr kept;  // a window's picture, kept between frames
+
+  // Lists this frame's draws (no pixels drawn).
   void paint();
+  // Plans the damage against the last frame; true when the frame is drawn whole.
+  bool planDamage();
+  void addDamage(SDL_Rect r);
+  // Draws the frame: whole, or only the damage.
+  void replay(bool whole);
+  void replayIn(const SDL_Rect& area, const DrawCall*& lastClip);
+  void execute(const DrawCall& c);
+  std::uintptr_t textureId(SDL_Texture* t);
+  // A window draws into `kept`; false when it cannot (then it draws whole every frame).
+  bool useKept();
+
+  void beginFrame();
   void endFrame();
-  void render();
+  // Draws the frame; with `onlyIfChanged`, not when it would show what the target shows.
+  bool drawFrame(bool onlyIfChanged);
+  void render() { drawFrame(false); }
   // A window's frame: drawn only when it would differ from the one last drawn (or the window
-  // needs it drawn again). With `signing` on, painting draws nothing and only sums up what it would
-  // draw into `signature`.
-  bool drawIfChanged();
-  void mix(std::uint64_t v);
-  void mix(float v);
-  static constexpr std::uint64_t kSignatureSeed = 0xCBF29CE484222325ull;
-  bool signing = false;
+  // needs it drawn again).
+  bool drawIfChanged() { return drawFrame(true); }
   bool invalid = true;  // the window lost its picture, or its size or mode changed
   std::uint64_t framesDrawn = 0;
-  std::uint64_t signature = 0;
-  std::uint64_t drawnSignature = 0;
 
   // Turned copies are keyed by their picture's texture, so they must go no later than the picture
   // can: a frame sooner than the sprite cache's own limit.
   void dropTurned(std::uint64_t frames);
 
-  void present() {
-    if (window && renderer) SDL_RenderPresent(renderer.get());
-  }
+  // Shows a window's frame: its kept picture copied to it whole.
+  void present();
+  // Reads pixels of the last drawn frame (a window's from its kept picture).
+  int readPixels(const SDL_Rect* area, Uint32 format, void* pixels, int pitch);
 
   // ---- Inspector ----
 

@@ -188,15 +188,15 @@ ScreenPixels RenderSystem::capture() {
   Impl& im = *impl_;
   ScreenPixels out;
   if (!im.ensureTarget()) return out;
-  // A window's back buffer is not kept after presenting: draw it again to read it.
+  // A window's back buffer is not kept after presenting: it is read from its kept picture, drawn
+  // up to date (or, without one, drawn again whole).
   if (im.window || im.drawnAtFrame != static_cast<std::int64_t>(world_.time().frameCount))
     im.render();
   int w = 0, h = 0;
   im.outputSize(w, h);
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
-  const int ok = w > 0 && h > 0 ? SDL_RenderReadPixels(im.renderer.get(), nullptr,
-                                                       SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3)
-                                : -1;
+  const int ok =
+      w > 0 && h > 0 ? im.readPixels(nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), w * 3) : -1;
   if (im.window) im.present();
   if (ok != 0) {
     world_.log().error(std::string("screen capture: cannot read the frame: ") + SDL_GetError());
@@ -298,8 +298,7 @@ Color RenderSystem::pixelAt(Vec2 referencePixel) {
   const Vec2 p = im.letterbox().toOutput(referencePixel);
   const SDL_Rect at{static_cast<int>(p.x), static_cast<int>(p.y), 1, 1};
   Uint8 px[4] = {0, 0, 0, 0};
-  if (SDL_RenderReadPixels(im.renderer.get(), &at, SDL_PIXELFORMAT_RGBA32, px, 4) != 0)
-    return {0, 0, 0, 0};
+  if (im.readPixels(&at, SDL_PIXELFORMAT_RGBA32, px, 4) != 0) return {0, 0, 0, 0};
   return {px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, px[3] / 255.0f};
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -561,6 +562,142 @@ TEST(Particles, PlayEmitsWithinTheCapStopEndsAndTheyDieOut) {
   world.runFor(0.5);
   EXPECT_FALSE(ps.isPlaying());
   EXPECT_EQ(ps.aliveCount(), 0);
+}
+
+// Only what changed since the frame before is drawn again: after every frame of random changes to
+// the reception (a person dragged about, pictures moved, turned, mirrored, stretched, tinted,
+// hidden, swapped, reordered and tweened, particles, the strip scrolled, a part-filled bar held
+// still under things passing over it), the picture is byte for byte the same state drawn whole by
+// a second drawing system (its own pictures made as the first makes them: each draws every frame).
+TEST(DamageDrawing, EveryFrameDrawnInPartIsTheSameAsDrawnWhole) {
+  World world;
+  auto* drawing = world.system<RenderSystem>();
+  ASSERT_TRUE(drawing->open(640, 360, false));
+  drawing->setDrawEveryFrame(true);
+  RenderSystem whole(world);
+  ASSERT_TRUE(whole.open(640, 360, false));
+  ASSERT_TRUE(world.rooms().openNow(2));
+  const auto step = [&] {
+    world.step(1.0f / 60.0f);
+    whole.invalidate();
+    whole.drawNow();
+  };
+  for (int i = 0; i < 30; ++i) step();
+  SceneObject* room = world.findPath("Canvas/Room");
+  SceneObject* rows = world.findPath("Canvas/CharacterStrip/Rows");
+  ASSERT_NE(room, nullptr);
+  ASSERT_NE(rows, nullptr);
+  // A bar drawn from part of its picture (stretched, never through a copy), a spray of
+  // particles, and a mirrored, turned picture in the world.
+  auto& bar = world.createObject("Bar", room);
+  bar.transform.localPosition = {-300.0f, 100.0f, 0.0f};
+  bar.rect.size = {500.0f, 90.0f};
+  auto& barImage = bar.addComponent<Image>();
+  barImage.sprite.source = "svg:reception/coin.svg";
+  barImage.type = Image::Type::Filled;
+  barImage.setFill(0.55f);
+  auto& spray = world.createObject("Spray", room).addComponent<ParticleSystem>();
+  spray.loop = true;
+  spray.rate = 30.0f;
+  auto& star = world.createObject("Star");
+  star.transform.localEulerAngles.z = 20.0f;
+  auto& starSprite = star.addComponent<SpriteRenderer>();
+  starSprite.sprite.source = "svg:ui/star.svg";
+  starSprite.flipX = true;
+  std::vector<Image*> images;
+  for (Image* image : world.findObjectsOfType<Image>())
+    if (image->isActiveAndEnabled() && image != &barImage) images.push_back(image);
+  ASSERT_GT(images.size(), 10u);
+
+  std::mt19937 random(20261224);
+  const auto pick = [&random](float from, float to) {
+    return std::uniform_real_distribution<float>(from, to)(random);
+  };
+  const auto any = [&]() -> Image& {
+    return *images[std::uniform_int_distribution<std::size_t>(0, images.size() - 1)(random)];
+  };
+  Vec2 finger{};
+  bool held = false;
+  for (int frame = 0; frame < 400; ++frame) {
+    const int changes = std::uniform_int_distribution<int>(0, 3)(random);
+    for (int i = 0; i < changes; ++i) {
+      SceneObject& o = any().object();
+      switch (std::uniform_int_distribution<int>(0, 12)(random)) {
+        case 0:
+          o.transform.localPosition.x += pick(-80.0f, 80.0f);
+          o.transform.localPosition.y += pick(-80.0f, 80.0f);
+          break;
+        case 1:
+          o.transform.localEulerAngles.z = pick(-40.0f, 40.0f);
+          break;
+        case 2:
+          o.transform.localScale = {pick(0.6f, 1.4f), pick(0.6f, 1.4f), 1.0f};
+          break;
+        case 3:
+          o.getComponent<Image>()->color = {pick(0, 1), pick(0, 1), 1.0f, pick(0.3f, 1)};
+          break;
+        case 4:
+          o.setActive(!o.activeSelf());
+          break;
+        case 5:
+          world.tweens().moveLocalTo(o, o.transform.localPosition + Vec3{120, -60, 0}, 0.4f);
+          break;
+        case 6:
+          world.tweens().scaleTo(o, {1.3f, 0.8f, 1.0f}, 0.3f);
+          break;
+        case 7:
+          o.getComponent<Image>()->sprite = any().sprite;
+          break;
+        case 8:
+          if (o.parent())
+            o.setSiblingIndex(std::uniform_int_distribution<std::size_t>(
+                0, o.parent()->children().size() - 1)(random));
+          break;
+        case 9:
+          rows->transform.localPosition.x += pick(-150.0f, 150.0f);
+          break;
+        case 10:
+          spray.object().transform.localPosition = {pick(-900, 900), pick(-500, 500), 0.0f};
+          spray.play();
+          break;
+        case 11:
+          star.transform.localPosition = {pick(-8, 8), pick(-4, 4), 0.0f};
+          starSprite.sortingOrder = std::uniform_int_distribution<int>(-1, 1)(random);
+          break;
+        default:
+          barImage.setFill(pick(0.2f, 1.0f));
+          break;
+      }
+    }
+    // A person taken from the strip and dragged about, let go now and then.
+    if (!held && frame % 40 == 0) {
+      if (SceneObject* boy = world.find(frame % 80 ? "Boy1" : "Girl1")) {
+        finger = screenRectOf(*boy).center();
+        world.input().press(finger);
+        held = true;
+      }
+    } else if (held && frame % 40 == 35) {
+      world.input().release(finger);
+      held = false;
+    } else if (held) {
+      finger = finger + Vec2{pick(-60, 60), pick(-40, 40)};
+      finger = {std::clamp(finger.x, 50.0f, 1870.0f), std::clamp(finger.y, 300.0f, 1000.0f)};
+      world.input().move(finger);
+    }
+    step();
+    const ScreenPixels part = drawing->capture(), all = whole.capture();
+    ASSERT_FALSE(part.empty());
+    ASSERT_EQ(part.rgb.size(), all.rgb.size());
+    if (part.rgb != all.rgb) {
+      std::size_t first = 0, off = 0;
+      for (std::size_t i = 0; i < part.rgb.size(); ++i)
+        if (part.rgb[i] != all.rgb[i] && off++ == 0) first = i / 3;
+      FAIL() << "frame " << frame << ": " << off << " bytes differ, the first at ("
+             << first % static_cast<std::size_t>(part.width) << ", "
+             << first / static_cast<std::size_t>(part.width) << ")";
+    }
+  }
+  EXPECT_FALSE(world.log().contains("sprite")) << world.log().lastError();
 }
 
 }  // namespace
