@@ -230,7 +230,8 @@ struct RenderSystem::Impl {
   void replayIn(const SDL_Rect& area, const DrawCall*& lastClip);
   void execute(const DrawCall& c);
   std::uintptr_t textureId(SDL_Texture* t);
-  // A window draws into `kept`; false when it cannot (then it draws whole every frame).
+  // A window draws into `kept`, made at the output's size; false when it was just made (its
+  // frame is drawn whole) or cannot be (the window is drawn whole on every frame, as it was).
   bool useKept();
 
   void beginFrame();

@@ -4,7 +4,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -151,6 +153,33 @@ TEST_F(DummyWindow, AStillPictureIsNotDrawnAgainUntilItChangesOrTheWindowAsks) {
   SDL_PushEvent(&e);
   frames(2);
   EXPECT_EQ(drawn(), still + 3) << "an uncovered window is drawn again";
+}
+
+// A window draws only what changed into a picture it keeps, and shows that picture whole: what it
+// presents after each change is the frame drawn whole.
+TEST_F(DummyWindow, WhatTheWindowShowsIsTheFrameDrawnWhole) {
+  SceneObject& button = *world_->findPath("Canvas/Button");
+  for (int i = 0; i < 10; ++i) {
+    button.transform.localPosition.x -= 110.0f;
+    button.getComponent<Image>()->color.g = i % 2 ? 1.0f : 0.3f;
+    events_->poll();
+    world_->step(kFrame);
+    SDL_Surface* shown = SDL_GetWindowSurface(window_);
+    ASSERT_NE(shown, nullptr);
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> rgb(
+        SDL_ConvertSurfaceFormat(shown, SDL_PIXELFORMAT_RGB24, 0), SDL_FreeSurface);
+    ASSERT_NE(rgb, nullptr);
+    render_->invalidate();
+    const ScreenPixels whole = render_->capture();
+    ASSERT_EQ(whole.width, rgb->w);
+    ASSERT_EQ(whole.height, rgb->h);
+    int off = 0;
+    for (int y = 0; y < rgb->h; ++y)
+      for (int x = 0; x < rgb->w * 3; ++x)
+        off += static_cast<const std::uint8_t*>(rgb->pixels)[y * rgb->pitch + x] !=
+               whole.rgb[static_cast<std::size_t>(y * whole.width * 3 + x)];
+    EXPECT_EQ(off, 0) << "after move " << i;
+  }
 }
 
 }  // namespace
