@@ -14,7 +14,8 @@ bool WindowEvents::poll() {
       case SDL_QUIT:
         open = false;
         break;
-      case SDL_WINDOWEVENT:  // shown, uncovered, resized: the picture is drawn again
+      case SDL_WINDOWEVENT:           // shown, uncovered, resized: the picture is drawn again
+      case SDL_RENDER_TARGETS_RESET:  // the kept picture's pixels were lost: drawn whole again
         render_.invalidate();
         break;
       case SDL_KEYDOWN:
