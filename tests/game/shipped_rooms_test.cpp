@@ -14,6 +14,9 @@
 #include "engine/render/graphics.h"
 #include "engine/ui/ui.h"
 #include "game/characters/CharacterScript.h"
+#include "game/characters/PlayerPositions.h"
+#include "game/characters/PlayerPositions1.h"
+#include "game/rewards/star_random_spawn.h"
 #include "game/rooms/gayni/BedCollider.h"
 #include "game/rooms/reception/FrigItemColliderController.h"
 
@@ -154,6 +157,58 @@ TEST(ShippedRooms, WhatACatchingSurfaceHoldsIsDrawnInFrontOfWhatStandsOnIt) {
     }
   }
   EXPECT_GE(surfaces, 2);
+}
+
+// The rewards are drawn over the room: a star resting on a spot over a toy hid it and took its
+// taps, and one over the place where a person is set standing (the treadmill, the X-ray point)
+// covered their head.
+TEST(ShippedRooms, NoRestingStarCoversATapTargetOrAPersonSetDown) {
+  // A star may lean on a target's edge (its points leave its box's corners empty); it covers the
+  // target once a third of the smaller of the two lies under the other.
+  const auto area = [](const ScreenRect& r) {
+    return std::max(0.0f, r.width()) * std::max(0.0f, r.height());
+  };
+  const auto covers = [&](const ScreenRect& star, const ScreenRect& target) {
+    return 3.0f * area(star.intersect(target)) > std::min(area(star), area(target));
+  };
+  for (const char* room : kPlayRooms) {
+    SCOPED_TRACE(room);
+    World world(shipped());
+    ASSERT_TRUE(world.rooms().openNow(world.rooms().find(room)->index));
+    world.stepFrames(1);
+    auto* spawn = world.findObjectOfType<star_random_spawn>();
+    ASSERT_NE(spawn, nullptr);
+    ASSERT_FALSE(spawn->stars.empty());
+    SceneObject& star = *spawn->stars[0];
+    const SceneObject* roomCanvas = world.find("Canvas");
+    ASSERT_NE(roomCanvas, nullptr);
+    // Where a person stands once set down: the spot and a person's height above it.
+    float personHeight = 0.0f;
+    for (auto* person : world.findObjectsOfType<CharacterScript>())
+      personHeight = std::max(personHeight, screenRectOf(person->object()).height());
+    std::vector<std::pair<std::string, ScreenRect>> covered;
+    world.forEachObject([&](SceneObject& o) {
+      if (!o.activeInHierarchy() || !o.isDescendantOf(*roomCanvas)) return;
+      if (o.getComponent<Button>()) {
+        const auto* image = o.getComponent<Image>();
+        if (image && image->raycastTarget) covered.emplace_back(o.path(), screenRectOf(o));
+      }
+      // Seated people are well below a star over their chair; these stand up at full height.
+      if (o.getComponent<PlayerPositions>() || o.getComponent<PlayerPositions1>()) {
+        ScreenRect r = screenRectOf(o);
+        r.top -= personHeight;
+        covered.emplace_back(o.path() + " (a person set there)", r);
+      }
+    });
+    for (const auto* spots : {&spawn->poses1, &spawn->poses2})
+      for (const auto& spot : *spots) {
+        ASSERT_TRUE(spot);
+        star.setPosition(spot->position());
+        const ScreenRect at = screenRectOf(star);
+        for (const auto& [what, r] : covered)
+          EXPECT_FALSE(covers(at, r)) << "a star on " << spot->path() << " covers " << what;
+      }
+  }
 }
 
 }  // namespace
