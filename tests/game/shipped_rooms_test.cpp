@@ -16,6 +16,7 @@
 #include "game/characters/CharacterScript.h"
 #include "game/characters/PlayerPositions.h"
 #include "game/characters/PlayerPositions1.h"
+#include "game/rewards/itemchk.h"
 #include "game/rewards/star_random_spawn.h"
 #include "game/rooms/gayni/BedCollider.h"
 #include "game/rooms/reception/FrigItemColliderController.h"
@@ -209,6 +210,55 @@ TEST(ShippedRooms, NoRestingStarCoversATapTargetOrAPersonSetDown) {
           EXPECT_FALSE(covers(at, r)) << "a star on " << spot->path() << " covers " << what;
       }
   }
+}
+
+// The wrapped presents stand in the rewards' canvas, drawn over the room: a person let go on one
+// stood behind it. They step aside until they show, as they do from one another.
+TEST(ShippedRooms, APersonLetGoOnAWrappedPresentStepsOutFromBehindIt) {
+  int presents = 0;
+  int standing = 0;
+  for (const char* room : kPlayRooms) {
+    SCOPED_TRACE(room);
+    World world(shipped());
+    ASSERT_TRUE(world.rooms().openNow(world.rooms().find(room)->index));
+    world.runFor(1.0);
+    const SceneObject* present = nullptr;
+    // Locked gifts are inactive (their present shows): visited among all objects.
+    world.forEachObject([&](SceneObject& o) {
+      auto* lock = o.getComponent<itemchk>();
+      if (!present && lock && lock->gb && lock->gb->activeInHierarchy()) present = lock->gb.get();
+    });
+    ASSERT_NE(present, nullptr);
+    ++presents;
+    SceneObject* person = nullptr;
+    for (auto* p : world.findObjectsOfType<CharacterScript>()) {
+      const Vec2 at = screenRectOf(p->object()).center();
+      if (!person && p->inPanel && at.x > 300.0f && at.x < 1500.0f) person = &p->object();
+    }
+    ASSERT_NE(person, nullptr);
+    const Vec2 from = screenRectOf(*person).center();
+    const Vec2 to = screenRectOf(*present).center();
+    world.input().press(from);
+    world.stepFrames(2);
+    for (int i = 1; i <= 20; ++i) {
+      world.input().move(from + (to - from) * (static_cast<float>(i) / 20.0f));
+      world.stepFrames(1);
+    }
+    world.input().release(to);
+    world.runFor(4.0);
+    // Let go on a present at a bed's foot, they lie in the bed instead.
+    if (!person->activeInHierarchy()) continue;
+    ++standing;
+    const ScreenRect seen = screenRectOf(*person);
+    const ScreenRect wrapped = screenRectOf(*present);
+    EXPECT_LT(seen.bottom, 1080.0f) << person->path() << " left the picture";
+    const bool behind = std::abs(seen.center().x - wrapped.center().x) <
+                            0.6f * 0.5f * (seen.width() + wrapped.width()) - 1.0f &&
+                        seen.top < wrapped.bottom && wrapped.top < seen.bottom;
+    EXPECT_FALSE(behind) << person->path() << " stands behind " << present->path();
+  }
+  EXPECT_GE(presents, 7);
+  EXPECT_GE(standing, 4);
 }
 
 }  // namespace
