@@ -20,6 +20,7 @@
 #include "game/rewards/star_random_spawn.h"
 #include "game/rooms/gayni/BedCollider.h"
 #include "game/rooms/reception/FrigItemColliderController.h"
+#include "test_support.h"
 
 // The rooms as the game ships them: faults of room data that only show in play.
 using namespace engine;
@@ -259,6 +260,34 @@ TEST(ShippedRooms, APersonLetGoOnAWrappedPresentStepsOutFromBehindIt) {
   }
   EXPECT_GE(presents, 7);
   EXPECT_GE(standing, 4);
+}
+
+// What a child takes for a toy answers a tap with a sound and a squash: the reception's big heart,
+// the flower shop's sink cabinet and the maternity ward's counter stayed dead.
+TEST(ShippedRooms, CabinetsAndTheHeartSignAnswerATap) {
+  struct Case {
+    const char* room;
+    const char* path;
+    const char* sound;
+  };
+  for (const Case& c : {Case{"2-Reception", "Canvas/Decorations/HeartSign", "chime"},
+                        Case{"4-FlowerShop", "Canvas/Room/Sink", "cabin"},
+                        Case{"6-Gayni", "Canvas/Room/Counter", "cabin"}}) {
+    SCOPED_TRACE(c.path);
+    World world(shipped());
+    ASSERT_TRUE(world.rooms().openNow(world.rooms().find(c.room)->index));
+    world.runFor(1.0);
+    SceneObject* toy = world.findPath(c.path);
+    ASSERT_NE(toy, nullptr);
+    const Vec2 at = screenRectOf(*toy).center();
+    world.input().press(at);
+    world.stepFrames(1);
+    world.input().release(at);
+    world.stepFrames(5);
+    const auto played = test::playedSounds(world);
+    EXPECT_NE(std::find(played.begin(), played.end(), c.sound), played.end());
+    EXPECT_GT(std::abs(toy->transform.localScale.x - 1.0f), 0.01f) << "no squash";
+  }
 }
 
 }  // namespace
