@@ -262,8 +262,8 @@ TEST(ShippedRooms, APersonLetGoOnAWrappedPresentStepsOutFromBehindIt) {
   EXPECT_GE(standing, 4);
 }
 
-// What a child takes for a toy answers a tap with a sound and a squash: the reception's big heart,
-// the flower shop's sink cabinet and the maternity ward's counter stayed dead.
+// What a child takes for a toy answers a tap with a sound and a squash: the reception's big heart
+// and the cabinets of the cafeteria, the flower shop and the maternity ward stayed dead.
 TEST(ShippedRooms, CabinetsAndTheHeartSignAnswerATap) {
   struct Case {
     const char* room;
@@ -271,6 +271,7 @@ TEST(ShippedRooms, CabinetsAndTheHeartSignAnswerATap) {
     const char* sound;
   };
   for (const Case& c : {Case{"2-Reception", "Canvas/Decorations/HeartSign", "chime"},
+                        Case{"3-Cafeteria", "Canvas/Room/Counter", "cabin"},
                         Case{"4-FlowerShop", "Canvas/Room/Sink", "cabin"},
                         Case{"6-Gayni", "Canvas/Room/Counter", "cabin"}}) {
     SCOPED_TRACE(c.path);
