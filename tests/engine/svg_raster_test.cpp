@@ -112,6 +112,37 @@ TEST(SvgRaster, ADocumentWithoutAPictureGivesNone) {
   EXPECT_EQ(SvgRaster::parse(R"(<svg width="10" height="10"/>)", 0, 64), nullptr);
 }
 
+// Gradients of any number of stops (the fuzzer found one of a single stop read past its stops):
+// one stop is its colour throughout, none paints nothing, two blend from one to the other.
+TEST(SvgRaster, AGradientOfOneStopOrNoneIsDrawnWithinItsStops) {
+  const auto square = [](const std::string& stops) {
+    return R"x(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="16">)x"
+           R"x(<defs><linearGradient id="g" gradientUnits="userSpaceOnUse" x1="0" y1="0" x2="64" y2="0">)x" +
+           stops +
+           R"x(</linearGradient></defs><rect width="64" height="16" fill="url(#g)"/></svg>)x";
+  };
+  const std::string red = R"(<stop offset="0" stop-color="#ff0000"/>)";
+  const std::string blue = R"(<stop offset="1" stop-color="#0000ff"/>)";
+  const auto pixels = [&](const std::string& stops) {
+    const sdl::SurfacePtr s = banded(square(stops), 64, 16, 1, false);
+    return s ? pixelsOf(*s) : std::vector<std::uint32_t>{};
+  };
+  const auto channel = [](std::uint32_t argb, int shift) { return (argb >> shift) & 0xFFu; };
+
+  for (std::uint32_t p : pixels(red)) ASSERT_EQ(p, 0xFFFF0000u);
+  const std::vector<std::uint32_t> none = pixels("");
+  ASSERT_FALSE(none.empty());
+  for (std::uint32_t p : none) ASSERT_EQ(channel(p, 24), 0u);
+  const std::vector<std::uint32_t> both = pixels(red + blue);
+  ASSERT_EQ(both.size(), 64u * 16u);
+  const std::uint32_t left = both[8 * 64 + 1], right = both[8 * 64 + 62];
+  EXPECT_EQ(channel(left, 24), 255u);
+  EXPECT_GT(channel(left, 16), 200u);
+  EXPECT_LT(channel(left, 0), 60u);
+  EXPECT_GT(channel(right, 0), 200u);
+  EXPECT_LT(channel(right, 16), 60u);
+}
+
 // A large picture is cut into bands; one of a few rows is not.
 TEST(SvgRaster, OnlyLargePicturesAreCutIntoBands) {
   EXPECT_GT(SvgRaster::bandsFor(1280, 720), 6);

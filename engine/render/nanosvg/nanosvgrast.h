@@ -23,7 +23,8 @@
  * Altered for Sunny Hospital (taken from SDL2_image 2.6.3, Debian's 2.6.3+dfsg-1 source):
  * nsvgRasterizeRows() rasterises some rows of a picture, so that one parsed image can be
  * rasterised in bands on several threads, each band's pixels the same as the whole picture's.
- * nsvgRasterize() is unchanged in what it makes.
+ * nsvgRasterize() is unchanged in what it makes, but for a gradient of one stop or none, which
+ * read its stops out of bounds (found by fuzzing): one stop is its colour throughout, none clear.
  */
 
 #ifndef NANOSVGRAST_H
@@ -1309,9 +1310,9 @@ static void nsvg__initPaint(NSVGcachedPaint* cache, NSVGpaint* paint, float opac
 	if (grad->nstops == 0) {
 		for (i = 0; i < 256; i++)
 			cache->colors[i] = 0;
-	} if (grad->nstops == 1) {
+	} else if (grad->nstops == 1) {
 		for (i = 0; i < 256; i++)
-			cache->colors[i] = nsvg__applyOpacity(grad->stops[i].color, opacity);
+			cache->colors[i] = nsvg__applyOpacity(grad->stops[0].color, opacity);
 	} else {
 		unsigned int ca, cb = 0;
 		float ua, ub, du, u;
