@@ -24,6 +24,9 @@
  *
  * Bounding box calculation based on http://blog.hackers-cafe.net/2009/06/how-to-calculate-bezier-curves-bounding.html
  *
+ * Altered for Sunny Hospital (taken from SDL2_image 2.6.3, Debian's 2.6.3+dfsg-1 source):
+ * nsvg__parseUrl stops at the end of its text when a url( is not closed (it read past it, found
+ * by fuzzing).
  */
 
 #ifndef NANOSVG_H
@@ -1673,7 +1676,7 @@ static void nsvg__parseUrl(char* id, const char* str)
 	str += 4; // "url(";
 	if (*str == '#')
 		str++;
-	while (i < 63 && *str != ')') {
+	while (i < 63 && *str && *str != ')') {
 		id[i] = *str++;
 		i++;
 	}

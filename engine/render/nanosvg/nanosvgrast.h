@@ -25,6 +25,9 @@
  * rasterised in bands on several threads, each band's pixels the same as the whole picture's.
  * nsvgRasterize() is unchanged in what it makes, but for a gradient of one stop or none, which
  * read its stops out of bounds (found by fuzzing): one stop is its colour throughout, none clear.
+ * Floats are turned into ints by nsvg__toInt, which keeps what is out of range (an edge all but
+ * level, NaN) within range instead of leaving it undefined. nanosvg.h: an unclosed url( ends at
+ * the end of its text.
  */
 
 #ifndef NANOSVGRAST_H
@@ -102,6 +105,19 @@ NSVG_EXPORT void nsvgDeleteRasterizer(NSVGrasterizer*);
 #define NSVG__FIX			(1 << NSVG__FIXSHIFT)
 #define NSVG__FIXMASK		(NSVG__FIX-1)
 #define NSVG__MEMPAGE_SIZE	1024
+/* Edge positions and steps in fixed point are kept within this (16384 pixels a side and more),
+ * so that adding them up never overflows. */
+#define NSVG__FIXRANGE		(1 << 28)
+
+/* A float to int without the cast's undefined behaviour: NaN is 0, a value out of [lo, hi] the
+ * nearest end; within it the same as the cast. */
+static int nsvg__toInt(float v, int lo, int hi)
+{
+	if (v != v) return 0;
+	if (v <= (float)lo) return lo;
+	if (v >= (float)hi) return hi;
+	return (int)v;
+}
 
 typedef struct NSVGedge {
 	float x0,y0, x1,y1;
@@ -578,7 +594,7 @@ static void nsvg__roundJoin(NSVGrasterizer* r, NSVGpoint* left, NSVGpoint* right
 	if (da < NSVG_PI) da += NSVG_PI*2;
 	if (da > NSVG_PI) da -= NSVG_PI*2;
 
-	n = (int)ceilf((nsvg__absf(da) / NSVG_PI) * (float)ncap);
+	n = nsvg__toInt(ceilf((nsvg__absf(da) / NSVG_PI) * (float)ncap), 0, ncap);
 	if (n < 2) n = 2;
 	if (n > ncap) n = ncap;
 
@@ -621,7 +637,7 @@ static void nsvg__straightJoin(NSVGrasterizer* r, NSVGpoint* left, NSVGpoint* ri
 static int nsvg__curveDivs(float r, float arc, float tol)
 {
 	float da = acosf(r / (r + tol)) * 2.0f;
-	int divs = (int)ceilf(arc / da);
+	int divs = nsvg__toInt(ceilf(arc / da), 0, 1 << 16);
 	if (divs < 2) divs = 2;
 	return divs;
 }
@@ -894,10 +910,10 @@ static NSVGactiveEdge* nsvg__addActive(NSVGrasterizer* r, NSVGedge* e, float sta
 //	STBTT_assert(e->y0 <= start_point);
 	// round dx down to avoid going too far
 	if (dxdy < 0)
-		z->dx = (int)(-floorf(NSVG__FIX * -dxdy));
+		z->dx = nsvg__toInt(-floorf(NSVG__FIX * -dxdy), -NSVG__FIXRANGE, NSVG__FIXRANGE);
 	else
-		z->dx = (int)floorf(NSVG__FIX * dxdy);
-	z->x = (int)floorf(NSVG__FIX * (e->x0 + dxdy * (startPoint - e->y0)));
+		z->dx = nsvg__toInt(floorf(NSVG__FIX * dxdy), -NSVG__FIXRANGE, NSVG__FIXRANGE);
+	z->x = nsvg__toInt(floorf(NSVG__FIX * (e->x0 + dxdy * (startPoint - e->y0))), -NSVG__FIXRANGE, NSVG__FIXRANGE);
 //	z->x -= off_x * FIX;
 	z->ey = e->y1;
 	z->next = 0;
@@ -985,7 +1001,7 @@ static unsigned int nsvg__RGBA(unsigned char r, unsigned char g, unsigned char b
 
 static unsigned int nsvg__lerpRGBA(unsigned int c0, unsigned int c1, float u)
 {
-	int iu = (int)(nsvg__clampf(u, 0.0f, 1.0f) * 256.0f);
+	int iu = nsvg__toInt(nsvg__clampf(u, 0.0f, 1.0f) * 256.0f, 0, 256);
 	int r = (((c0) & 0xff)*(256-iu) + (((c1) & 0xff)*iu)) >> 8;
 	int g = (((c0>>8) & 0xff)*(256-iu) + (((c1>>8) & 0xff)*iu)) >> 8;
 	int b = (((c0>>16) & 0xff)*(256-iu) + (((c1>>16) & 0xff)*iu)) >> 8;
@@ -995,7 +1011,7 @@ static unsigned int nsvg__lerpRGBA(unsigned int c0, unsigned int c1, float u)
 
 static unsigned int nsvg__applyOpacity(unsigned int c, float u)
 {
-	int iu = (int)(nsvg__clampf(u, 0.0f, 1.0f) * 256.0f);
+	int iu = nsvg__toInt(nsvg__clampf(u, 0.0f, 1.0f) * 256.0f, 0, 256);
 	int r = (c) & 0xff;
 	int g = (c>>8) & 0xff;
 	int b = (c>>16) & 0xff;
@@ -1057,7 +1073,7 @@ static void nsvg__scanlineSolid(unsigned char* dst, int count, unsigned char* co
 		for (i = 0; i < count; i++) {
 			int r,g,b,a,ia;
 			gy = fx*t[1] + fy*t[3] + t[5];
-			c = cache->colors[(int)nsvg__clampf(gy*255.0f, 0, 255.0f)];
+			c = cache->colors[nsvg__toInt(nsvg__clampf(gy*255.0f, 0, 255.0f), 0, 255)];
 			cr = (c) & 0xff;
 			cg = (c >> 8) & 0xff;
 			cb = (c >> 16) & 0xff;
@@ -1104,7 +1120,7 @@ static void nsvg__scanlineSolid(unsigned char* dst, int count, unsigned char* co
 			gx = fx*t[0] + fy*t[2] + t[4];
 			gy = fx*t[1] + fy*t[3] + t[5];
 			gd = sqrtf(gx*gx + gy*gy);
-			c = cache->colors[(int)nsvg__clampf(gd*255.0f, 0, 255.0f)];
+			c = cache->colors[nsvg__toInt(nsvg__clampf(gd*255.0f, 0, 255.0f), 0, 255)];
 			cr = (c) & 0xff;
 			cg = (c >> 8) & 0xff;
 			cb = (c >> 16) & 0xff;
