@@ -26,7 +26,8 @@
  *
  * Altered for Sunny Hospital (taken from SDL2_image 2.6.3, Debian's 2.6.3+dfsg-1 source):
  * nsvg__parseUrl stops at the end of its text when a url( is not closed (it read past it, found
- * by fuzzing).
+ * by fuzzing); nsvg__pathArcTo takes an arc of NaN as one division (the cast to int was
+ * undefined).
  */
 
 #ifndef NANOSVG_H
@@ -2216,7 +2217,8 @@ static void nsvg__pathArcTo(NSVGparser* p, float* cpx, float* cpy, float* args, 
 
 	// Split arc into max 90 degree segments.
 	// The loop assumes an iteration per end point (including start and end), this +1.
-	ndivs = (int)(fabsf(da) / (NSVG_PI*0.5f) + 1.0f);
+	// An arc of NaN (from a number too large to hold) is one division, not an undefined cast.
+	ndivs = fabsf(da) <= NSVG_PI * 2.0f ? (int)(fabsf(da) / (NSVG_PI*0.5f) + 1.0f) : 1;
 	hda = (da / (float)ndivs) / 2.0f;
 	// Fix for ticket #179: division by 0: avoid cotangens around 0 (infinite)
 	if ((hda < 1e-3f) && (hda > -1e-3f))
