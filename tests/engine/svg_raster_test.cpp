@@ -145,14 +145,16 @@ TEST(SvgRaster, AGradientOfOneStopOrNoneIsDrawnWithinItsStops) {
 
 // Found by the picture fuzzer and the monkey run, each a fault only the sanitizers show: a url(
 // never closed read past the text; an edge all but level stepped further in fixed point than an
-// int holds; an arc to a point too far to hold divided itself a NaN number of times.
+// int holds, and one steep and far out of the picture stepped past it; an arc to a point too far
+// to hold divided itself a NaN number of times.
 TEST(SvgRaster, ShapesTheRasteriserMisreadAreMadeWithinBounds) {
   for (const std::string& shape :
        {std::string(R"(<path d="M10 10 L50 10 L30 30 Z" fill="url(#nowhere"/>)"),
         std::string(R"(<path d="M0 10.19999 L64 10.20001 L64 20 L0 20 Z" fill="#123456"/>)"),
         std::string(R"(<path d="M0 0 L64 16" stroke="#000" stroke-width="1e30" )"
                     R"(stroke-linecap="round" stroke-linejoin="round"/>)"),
-        std::string(R"(<path d="M8 4 A4 4 0 1 1 8 4777777777777777777777777777777777777 Z"/>)")}) {
+        std::string(R"(<path d="M8 4 A4 4 0 1 1 8 4777777777777777777777777777777777777 Z"/>)"),
+        std::string(R"(<path d="M0 0 L623333331 12 L0 16 Z" fill="#ef5a5a"/>)")}) {
     const std::string document =
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="16">)" + shape + "</svg>";
     EXPECT_TRUE(banded(document, 64, 16, 1, false)) << shape;

@@ -26,7 +26,8 @@
  * nsvgRasterize() is unchanged in what it makes, but for a gradient of one stop or none, which
  * read its stops out of bounds (found by fuzzing): one stop is its colour throughout, none clear.
  * Floats are turned into ints by nsvg__toInt, which keeps what is out of range (an edge all but
- * level, NaN) within range instead of leaving it undefined. nanosvg.h: an unclosed url( ends at
+ * level, NaN) within range instead of leaving it undefined, and an edge steps by nsvg__addFix,
+ * which keeps it there. nanosvg.h: an unclosed url( ends at
  * the end of its text.
  */
 
@@ -117,6 +118,14 @@ static int nsvg__toInt(float v, int lo, int hi)
 	if (v <= (float)lo) return lo;
 	if (v >= (float)hi) return hi;
 	return (int)v;
+}
+
+/* An edge's next position, kept within NSVG__FIXRANGE: a steep edge far out of the picture
+ * stepped past what an int holds. */
+static int nsvg__addFix(int x, int dx)
+{
+	const long long sum = (long long)x + dx;
+	return sum < -NSVG__FIXRANGE ? -NSVG__FIXRANGE : sum > NSVG__FIXRANGE ? NSVG__FIXRANGE : (int)sum;
 }
 
 typedef struct NSVGedge {
@@ -1182,7 +1191,7 @@ static void nsvg__rasterizeSortedEdges(NSVGrasterizer *r, float tx, float ty, fl
 //					NSVG__assert(z->valid);
 					nsvg__freeActive(r, z);
 				} else {
-					z->x += z->dx; // advance to position for current scanline
+					z->x = nsvg__addFix(z->x, z->dx); // advance to position for current scanline
 					step = &((*step)->next); // advance through list
 				}
 			}
