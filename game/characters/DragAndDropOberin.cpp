@@ -14,7 +14,6 @@
 #include "game/characters/CharacterScript.h"
 #include "game/characters/PlayerPositions.h"
 #include "game/characters/PlayerSittingController.h"
-#include "game/rewards/itemchk.h"
 #include "game/rooms/cafeteria/Cafeteria.h"
 #include "game/rooms/heart/HeartPatient.h"
 #include "game/rooms/reception/ReceptionScene.h"
@@ -175,12 +174,8 @@ void DragAndDropOberin::keepPeopleApart() {
       if (inTheWay(*children[i])) other = children[i].get();
     for (const auto& parked : letGoPeople_)
       if (!other && parked->parent() != ItemParent.get() && inTheWay(*parked)) other = parked.get();
-    float dx = other ? at.x - other->position().x : 0.0f;
-    if (!other) {
-      const SceneObject* gift = giftInTheWay(mover, kOverlap);
-      if (!gift) continue;
-      dx = engine::screenRectOf(mover).center().x - engine::screenRectOf(*gift).center().x;
-    }
+    if (!other) continue;
+    const float dx = at.x - other->position().x;
     // Away from the other; from the very same spot, towards the middle of the picture.
     const float middle = cam->screenToWorld({engine::kReferenceWidth / 2.0f, 0.0f}).x;
     float direction = dx != 0.0f ? (dx > 0.0f ? 1.0f : -1.0f) : (at.x < middle ? 1.0f : -1.0f);
@@ -189,30 +184,6 @@ void DragAndDropOberin::keepPeopleApart() {
     if (next != clearOfArrows(*cam, next, 0.5f * mover.rect.size.x)) direction = -direction;
     mover.setPosition({at.x + direction * step, at.y, at.z});
   }
-}
-
-const SceneObject* DragAndDropOberin::giftInTheWay(const SceneObject& person, float overlap) {
-  if (!giftsFound_) {
-    giftsFound_ = true;
-    // Locked gifts are inactive until their box brings them out: all of them, once.
-    world().forEachObject([&](SceneObject& o) {
-      if (auto* lock = o.getComponent<itemchk>()) gifts_.push_back(lock->ref<itemchk>());
-    });
-  }
-  const engine::ScreenRect at = engine::screenRectOf(person);
-  const auto hides = [&](const SceneObject& gift) {
-    if (!gift.activeInHierarchy() || (ItemParent && gift.isDescendantOf(*ItemParent))) return false;
-    const engine::ScreenRect r = engine::screenRectOf(gift);
-    const float apart = (1.0f - overlap) * 0.5f * (at.width() + r.width());
-    return std::abs(at.center().x - r.center().x) < apart && at.top < r.bottom && r.top < at.bottom;
-  };
-  for (const auto& lock : gifts_) {
-    if (!lock) continue;
-    // The wrapped present while it is locked, the gift itself once it stands there.
-    if (lock->gb && hides(*lock->gb)) return lock->gb.get();
-    if (hides(lock->object())) return &lock->object();
-  }
-  return nullptr;
 }
 
 void DragAndDropOberin::bringBackFallen() {

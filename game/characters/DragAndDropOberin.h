@@ -14,7 +14,6 @@
 namespace game {
 
 class PlayerSittingController;
-class itemchk;
 
 // The room's one input controller: the primary pointer picks up, carries and drops scene objects.
 // What a dropped object does is left to the scripts of whatever it touches.
@@ -64,10 +63,6 @@ class DragAndDropOberin : public engine::Component {
   // People pass through each other (so that nobody stands on a head): one let go where another
   // already stands or sits steps aside, a little each tick, until both can be seen.
   void keepPeopleApart();
-  // The room's gifts, wrapped or brought out, stand in the rewards' canvas, which is drawn over
-  // the room: a person let go in front of one stood behind it, hidden. The gift that covers
-  // `person` (beyond `overlap` of their widths), or null.
-  const engine::SceneObject* giftInTheWay(const engine::SceneObject& person, float overlap);
   // The star bar is drawn over the rooms: whatever comes to rest with its middle behind it (piled
   // on a shelf under it, let go over the strip and caught on something there) moves out beside it,
   // where it shows.
@@ -81,8 +76,6 @@ class DragAndDropOberin : public engine::Component {
   // cost more than the rest of the check.
   engine::Ref<engine::SceneObject> starBar_;
   std::uint64_t starBarLookedUpAt_ = 0;
-  std::vector<engine::Ref<itemchk>> gifts_;  // found on the first tick that needs them
-  bool giftsFound_ = false;
 };
 
 }  // namespace game

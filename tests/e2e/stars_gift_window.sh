@@ -100,7 +100,7 @@ import json, sys
 d = json.load(open(sys.argv[1]))
 gift = sys.argv[2]
 obj = {o["path"]: o for o in d["objects"]}
-item = [o for p, o in obj.items() if p.startswith("Rewards/") and p.endswith("Gift/" + o["name"])
+item = [o for p, o in obj.items() if p.startswith("Canvas/") and p.endswith("Gift/" + o["name"])
         and o["name"].lower() == gift]
 assert item and item[0]["activeSelf"], ("the gift should stand in its room", gift)
 wrapped = obj[item[0]["path"].rsplit("/", 1)[0] + "/Wrapped"]

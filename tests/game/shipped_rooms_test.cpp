@@ -16,6 +16,7 @@
 #include "game/characters/CharacterScript.h"
 #include "game/characters/PlayerPositions.h"
 #include "game/characters/PlayerPositions1.h"
+#include "game/rewards/gift_Script.h"
 #include "game/rewards/itemchk.h"
 #include "game/rewards/star_random_spawn.h"
 #include "game/rooms/gayni/BedCollider.h"
@@ -213,22 +214,44 @@ TEST(ShippedRooms, NoRestingStarCoversATapTargetOrAPersonSetDown) {
   }
 }
 
-// The wrapped presents stand in the rewards' canvas, drawn over the room: a person let go on one
-// stood behind it. They step aside until they show, as they do from one another.
-TEST(ShippedRooms, APersonLetGoOnAWrappedPresentStepsOutFromBehindIt) {
+// A room's present, wrapped or brought out, is part of the room: whatever is set down by it (a
+// person, seated or standing, a thing) is drawn over it. In the rewards' canvas, drawn over the
+// whole room, it hid a seated person's legs and half of what was put beside it.
+TEST(ShippedRooms, WhatIsLetGoOnAPresentIsDrawnOverIt) {
+  // Drawing order: canvases by sorting order, then the hierarchy (later on top).
+  const auto drawKey = [](World& world, const SceneObject& o) {
+    int order = 0;
+    for (const SceneObject* p = &o; p; p = p->parent())
+      if (auto* canvas = p->getComponent<Canvas>()) order = canvas->sortingOrder;
+    int index = 0;
+    int at = -1;
+    world.forEachObject([&](SceneObject& x) {
+      if (&x == &o) at = index;
+      ++index;
+    });
+    return std::pair{order, at};
+  };
   int presents = 0;
-  int standing = 0;
   for (const char* room : kPlayRooms) {
     SCOPED_TRACE(room);
     World world(shipped());
     ASSERT_TRUE(world.rooms().openNow(world.rooms().find(room)->index));
     world.runFor(1.0);
-    const SceneObject* present = nullptr;
-    // Locked gifts are inactive (their present shows): visited among all objects.
+    auto* box = world.findObjectOfType<gift_Script>();
+    ASSERT_NE(box, nullptr);
+    std::vector<const SceneObject*> gifts;
+    // Locked gifts are inactive (their present shows): visited among all objects. Those in the
+    // gift box rise out of it, over the room.
     world.forEachObject([&](SceneObject& o) {
       auto* lock = o.getComponent<itemchk>();
-      if (!present && lock && lock->gb && lock->gb->activeInHierarchy()) present = lock->gb.get();
+      if (!lock || o.isDescendantOf(box->object())) return;
+      gifts.push_back(&o);
+      if (lock->gb) gifts.push_back(lock->gb.get());
     });
+    ASSERT_FALSE(gifts.empty());
+    const SceneObject* present = nullptr;
+    for (const auto* g : gifts)
+      if (!present && g->activeInHierarchy()) present = g;
     ASSERT_NE(present, nullptr);
     ++presents;
     SceneObject* person = nullptr;
@@ -248,18 +271,18 @@ TEST(ShippedRooms, APersonLetGoOnAWrappedPresentStepsOutFromBehindIt) {
     world.input().release(to);
     world.runFor(4.0);
     // Let go on a present at a bed's foot, they lie in the bed instead.
-    if (!person->activeInHierarchy()) continue;
-    ++standing;
-    const ScreenRect seen = screenRectOf(*person);
-    const ScreenRect wrapped = screenRectOf(*present);
-    EXPECT_LT(seen.bottom, 1080.0f) << person->path() << " left the picture";
-    const bool behind = std::abs(seen.center().x - wrapped.center().x) <
-                            0.6f * 0.5f * (seen.width() + wrapped.width()) - 1.0f &&
-                        seen.top < wrapped.bottom && wrapped.top < seen.bottom;
-    EXPECT_FALSE(behind) << person->path() << " stands behind " << present->path();
+    if (person->activeInHierarchy()) {
+      EXPECT_LT(screenRectOf(*person).bottom, 1080.0f) << person->path() << " left the picture";
+      for (const auto* g : gifts)
+        EXPECT_LT(drawKey(world, *g), drawKey(world, *person))
+            << g->path() << " is drawn over " << person->path();
+    }
+    // Where the room puts what is let go, so every thing set down too.
+    const SceneObject* items = world.findPath("Canvas/ItemParent");
+    ASSERT_NE(items, nullptr);
+    for (const auto* g : gifts) EXPECT_LT(drawKey(world, *g), drawKey(world, *items)) << g->path();
   }
   EXPECT_GE(presents, 7);
-  EXPECT_GE(standing, 4);
 }
 
 // What a child takes for a toy answers a tap with a sound and a squash: the reception's big heart
