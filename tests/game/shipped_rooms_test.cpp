@@ -85,6 +85,47 @@ TEST(StripRooms, EveryPersonStandsInsideTheColliderOfTheirRow) {
   }
 }
 
+// The strip scrolled to its end: the people at that end stand clear of the buttons drawn over the
+// strip (the share button took the press on the last person, who could be neither seen nor taken).
+TEST(StripRooms, ScrolledToItsEndTheLastPeopleStandClearOfTheButtonsOverIt) {
+  for (const char* room : kPlayRooms) {
+    SCOPED_TRACE(room);
+    World world(shipped());
+    ASSERT_TRUE(world.rooms().openNow(world.rooms().find(room)->index));
+    world.runFor(0.5);
+    SceneObject* strip = world.findPath("Canvas/CharacterStrip");
+    ASSERT_NE(strip, nullptr);
+    auto* scroll = strip->getComponent<ScrollRect>();
+    ASSERT_TRUE(scroll && scroll->content);
+    // At its end, as a swipe leaves it (a swipe across the strip would carry people off).
+    const ScreenRect view = screenRectOf(*strip);
+    scroll->content->transform.localPosition.x += view.right - screenRectOf(*scroll->content).right;
+    world.stepFrames(1);
+    std::vector<const SceneObject*> over;
+    const SceneObject* roomCanvas = world.find("Canvas");
+    world.forEachObject([&](SceneObject& o) {
+      const auto* image = o.getComponent<Image>();
+      if (o.getComponent<Button>() && o.activeInHierarchy() && image && image->raycastTarget &&
+          !o.isDescendantOf(*roomCanvas))
+        over.push_back(&o);
+    });
+    ASSERT_FALSE(over.empty());
+    int seen = 0;
+    for (auto* person : world.findObjectsOfType<CharacterScript>()) {
+      if (!person->inPanel) continue;
+      const ScreenRect at = screenRectOf(person->object());
+      if (at.right <= view.left || at.left >= view.right) continue;  // scrolled past
+      ++seen;
+      for (const auto* button : over) {
+        const ScreenRect lap = at.intersect(screenRectOf(*button));
+        EXPECT_FALSE(lap.width() > 0.0f && lap.height() > 0.0f)
+            << button->path() << " covers " << person->object().path();
+      }
+    }
+    EXPECT_GE(seen, 4);
+  }
+}
+
 // The rooms with beds as the game ships them: the strip holds the fourteen people, each drawn
 // apart from the others, and each one laid in a bed shows their own sleeping head.
 TEST(BedRooms, EveryPersonOfTheStripSleepsWithTheirOwnHead) {
