@@ -326,6 +326,39 @@ TEST(ShippedRooms, WhatIsLetGoOnAPresentIsDrawnOverIt) {
   EXPECT_GE(presents, 7);
 }
 
+// The flower shop's sink looks like a counter: what is let go over it comes to rest on its rim,
+// as on the shop's counter (a baby fell through it to the floor in front of the cupboard).
+TEST(ShippedRooms, WhatIsLetGoOverTheFlowerShopSinkRestsOnIt) {
+  for (const char* what : {"#BabyBoy1", "#Boy1", "#Vase"}) {
+    SCOPED_TRACE(what);
+    World world(shipped());
+    ASSERT_TRUE(world.rooms().openNow(world.rooms().find("4-FlowerShop")->index));
+    world.runFor(0.5);
+    SceneObject* thing = world.find(what + 1);
+    const SceneObject* sink = world.findPath("Canvas/Room/Sink");
+    ASSERT_TRUE(thing && sink);
+    const ScreenRect basin = screenRectOf(*sink);
+    const float rim = basin.top + 20.0f;  // the rim's top in the sink's picture
+    const Vec2 from = screenRectOf(*thing).center();
+    const Vec2 to{basin.center().x, rim - 0.6f * screenRectOf(*thing).height()};
+    // Down out of the strip, then across: crossing the strip's other rows would file them there.
+    const Vec2 below{from.x, to.y};
+    world.input().press(from);
+    world.stepFrames(2);
+    for (const auto& [a, b] : {std::pair{from, below}, std::pair{below, to}})
+      for (int i = 1; i <= 20; ++i) {
+        world.input().move(a + (b - a) * (static_cast<float>(i) / 20.0f));
+        world.stepFrames(1);
+      }
+    world.input().release(to);
+    world.runFor(3.0);
+    const ScreenRect at = screenRectOf(*thing);
+    EXPECT_NEAR(at.bottom, rim, 12.0f) << "not on the rim";
+    EXPECT_GT(at.right, basin.left);
+    EXPECT_LT(at.left, basin.right);
+  }
+}
+
 // What a child takes for a toy answers a tap with a sound and a squash: the reception's big heart
 // and the cabinets of the cafeteria, the flower shop and the maternity ward stayed dead.
 TEST(ShippedRooms, CabinetsAndTheHeartSignAnswerATap) {
