@@ -13,7 +13,9 @@ Coordinates are canvas units with y up, from the centre of the standing figure (
 own position); SVG files are drawn in the same units, so their native size is their size on screen.
 
 Writes content/sprites/characters/<person>/*.svg, content/sprites/characters/parts/*.svg,
-content/sprites/characters/items/*.svg and content/prefabs/characters/<person>.json.
+content/sprites/characters/items/*.svg and content/prefabs/characters/<person>.json (for a dressable
+person also figures/<person>.json, the figure alone, and <person>_patient.json, the figure with
+the hospital rules, for the rooms with beds).
 """
 
 import json
@@ -211,10 +213,11 @@ def write(path, text):
 
 # ---- Figures -------------------------------------------------------------------------------------
 
-def sit_drop(p):
-    """How far the sitting figure's frame sits below the standing one's."""
+def sit_drop(p, script=None):
+    """How far the sitting figure's frame sits below the standing one's (the two scripts seat a
+    person at different heights above the chair)."""
     k = KINDS[p.kind]
-    return k.hip_y + SEAT_OFFSET[p.script] - SEAT_ABOVE_CHAIR
+    return k.hip_y + SEAT_OFFSET[script or p.script] - SEAT_ABOVE_CHAIR
 
 
 def hair_back(s, p, k):
@@ -824,39 +827,44 @@ def figure(p, sitting):
     return o
 
 
-def prefab(p):
-    k = KINDS[p.kind]
-    sitting = p.script == "sitting"
+def script_of(p, script):
+    sitting = script == "sitting"
     item_list = SITTING_ITEMS if sitting else DRESSABLE_ITEMS
-    pics = [f"svg:characters/items/{n}.svg" for n in item_list]
+    s = {
+        "type": "PlayerSittingController" if sitting else "PlayerController",
+        "inPanel": True,
+        "Eyes": "./Stand/Eyelids", "SittingEyes": "./Sit/Eyelids",
+    }
+    if not sitting:
+        s.update({
+            "Glasses": [f"svg:characters/parts/glasses_{i}.svg" for i in range(1, 9)],
+            "GlassesSit": "./Sit/Glasses", "GlassesStand": "./Stand/Glasses",
+        })
+    s.update({
+        "PickAbleItems": [f"svg:characters/items/{n}.svg" for n in item_list],
+        "SitPicker": "./Sit/Picker", "StandPicker": "./Stand/Picker",
+        "NormalPos": "./Stand/ArmRest", "PickingPos": "./Stand/ArmHold",
+    })
     if sitting:
-        script = {
-            "type": "PlayerSittingController",
-            "inPanel": True,
-            "Eyes": "./Stand/Eyelids", "SittingEyes": "./Sit/Eyelids",
-            "PickAbleItems": pics,
-            "SitPicker": "./Sit/Picker", "StandPicker": "./Stand/Picker",
-            "NormalPos": "./Stand/ArmRest", "PickingPos": "./Stand/ArmHold",
+        s.update({
             "PlasterHead": "./Stand/PlasterHead", "PlasterHand": "./Stand/PlasterHand",
             "PlasterLeg": "./Stand/PlasterLeg",
             "SitPlasterHead": "./Sit/PlasterHead", "SitPlasterHand": "./Sit/PlasterHand",
             "SitPlasterLeg": "./Sit/PlasterLeg",
             "WalkingStick": "./Stand/WalkingStick",
-        }
+        })
     else:
-        script = {
-            "type": "PlayerController",
-            "inPanel": True,
-            "Eyes": "./Stand/Eyelids", "SittingEyes": "./Sit/Eyelids",
-            "Glasses": [f"svg:characters/parts/glasses_{i}.svg" for i in range(1, 9)],
-            "GlassesSit": "./Sit/Glasses", "GlassesStand": "./Stand/Glasses",
-            "PickAbleItems": pics,
-            "SitPicker": "./Sit/Picker", "StandPicker": "./Stand/Picker",
-            "NormalPos": "./Stand/ArmRest", "PickingPos": "./Stand/ArmHold",
+        s.update({
             "StandLips": "./Stand/Lips", "SitLips": "./Sit/Lips",
             "Normal": "svg:characters/parts/lips.svg",
             "Eating": "svg:characters/parts/lips_chewing.svg",
-        }
+        })
+    return s
+
+
+def figure_prefab(p):
+    """The person without a script: their body, collider and both figures."""
+    k = KINDS[p.kind]
     return {
         "name": p.name,
         "tag": "Untagged",
@@ -868,9 +876,32 @@ def prefab(p):
             # The walk on the treadmill: off until the treadmill turns the player on.
             {"type": "Animation", "clips": ["character_walk"], "playAutomatically": True,
              "enabled": False},
-            script,
         ],
         "children": [figure(p, False), figure(p, True)],
+    }
+
+
+def prefab(p):
+    o = figure_prefab(p)
+    o["components"].append(script_of(p, p.script))
+    return o
+
+
+def script_prefabs(p):
+    """A dressable person's prefabs: the figure alone, and the figure with each script. In the
+    rooms with beds they keep the hospital rules (a bed, the X-ray point, the treadmill); elsewhere
+    they wear glasses and eat."""
+    figure_path = f"characters/figures/{p.name.lower()}.json"
+    patient = {
+        "prefab": figure_path,
+        # the hospital rules seat a person lower above the chair
+        "set": {"Sit:position": [0, round(-sit_drop(p, "sitting"), 2)]},
+        "components": [script_of(p, "sitting")],
+    }
+    return {
+        os.path.join("figures", p.name.lower()): figure_prefab(p),
+        p.name.lower(): {"prefab": figure_path, "components": [script_of(p, p.script)]},
+        p.name.lower() + "_patient": patient,
     }
 
 
@@ -927,8 +958,9 @@ def main():
         write(os.path.join(d, "arm_rest.svg"), arm_svg(p, False))
         write(os.path.join(d, "arm_hold.svg"), arm_svg(p, True))
         write(os.path.join(d, "eyelids.svg"), eyelids_svg(p))
-        write(os.path.join(PREFABS, p.name.lower() + ".json"),
-              json.dumps(prefab(p), indent=2) + "\n")
+        outputs = script_prefabs(p) if p.script == "dressable" else {p.name.lower(): prefab(p)}
+        for name, o in outputs.items():
+            write(os.path.join(PREFABS, name + ".json"), json.dumps(o, indent=2) + "\n")
 
 
 if __name__ == "__main__":

@@ -35,6 +35,20 @@ WorldOptions shipped() {
   return options;
 }
 
+// A finger carries what is at `from` to `to`: straight down first, then across, so that one taken
+// from the strip crosses none of its other rows (which would file them there).
+void carryDownThenAcross(World& world, Vec2 from, Vec2 to) {
+  const Vec2 below{from.x, to.y};
+  world.input().press(from);
+  world.stepFrames(2);
+  for (const auto& [a, b] : {std::pair{from, below}, std::pair{below, to}})
+    for (int i = 1; i <= 20; ++i) {
+      world.input().move(a + (b - a) * (static_cast<float>(i) / 20.0f));
+      world.stepFrames(1);
+    }
+  world.input().release(to);
+}
+
 constexpr std::array<const char*, 7> kPlayRooms = {"2-Reception",  "3-Cafeteria", "4-FlowerShop",
                                                    "5-Garden",     "6-Gayni",     "7-HeartPatient",
                                                    "8-PatientWard"};
@@ -156,6 +170,35 @@ TEST(BedRooms, EveryPersonOfTheStripSleepsWithTheirOwnHead) {
                   "svg:gayni/heads/" + file + ".svg")
             << person->name;
       }
+    }
+  }
+}
+
+// In the rooms with beds every person of the strip lies down in a bed let go on it: the people who
+// wear glasses and eat elsewhere stayed standing by the bed here.
+TEST(BedRooms, EveryPersonOfTheStripLiesDownInABed) {
+  for (const char* room : {"6-Gayni", "7-HeartPatient", "8-PatientWard"}) {
+    SCOPED_TRACE(room);
+    for (const char* name : {"Man1", "Man2", "Man3", "Women2", "Boy2", "Girl2", "BabyGirl2"}) {
+      SCOPED_TRACE(name);
+      World world(shipped());
+      ASSERT_TRUE(world.rooms().openNow(world.rooms().find(room)->index));
+      world.runFor(0.5);
+      auto* beds = world.findObjectOfType<BedCollider>();
+      ASSERT_TRUE(beds && beds->Bed1 && beds->Blanket && beds->SleepingHead);
+      SceneObject* person = world.find(name);
+      ASSERT_NE(person, nullptr);
+      // The strip scrolled to bring them into view, as a child's swipe does.
+      SceneObject& content = *world.findPath("Canvas/CharacterStrip/Rows");
+      content.transform.localPosition.x -= screenRectOf(*person).center().x - 960.0f;
+      world.stepFrames(1);
+      const Vec2 from = screenRectOf(*person).center();
+      const Vec2 to = screenRectOf(beds->Bed1->object()).center();
+      carryDownThenAcross(world, from, to);
+      world.runFor(0.5);
+      EXPECT_FALSE(person->activeSelf()) << "still standing";
+      EXPECT_TRUE(beds->Blanket->activeSelf());
+      EXPECT_TRUE(beds->SleepingHead->object().activeSelf());
     }
   }
 }
@@ -341,16 +384,7 @@ TEST(ShippedRooms, WhatIsLetGoOverTheFlowerShopSinkRestsOnIt) {
     const float rim = basin.top + 20.0f;  // the rim's top in the sink's picture
     const Vec2 from = screenRectOf(*thing).center();
     const Vec2 to{basin.center().x, rim - 0.6f * screenRectOf(*thing).height()};
-    // Down out of the strip, then across: crossing the strip's other rows would file them there.
-    const Vec2 below{from.x, to.y};
-    world.input().press(from);
-    world.stepFrames(2);
-    for (const auto& [a, b] : {std::pair{from, below}, std::pair{below, to}})
-      for (int i = 1; i <= 20; ++i) {
-        world.input().move(a + (b - a) * (static_cast<float>(i) / 20.0f));
-        world.stepFrames(1);
-      }
-    world.input().release(to);
+    carryDownThenAcross(world, from, to);
     world.runFor(3.0);
     const ScreenRect at = screenRectOf(*thing);
     EXPECT_NEAR(at.bottom, rim, 12.0f) << "not on the rim";
