@@ -1,11 +1,17 @@
 #include "engine/render/picture_prep.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include "engine/render/svg_raster.h"
@@ -23,10 +29,11 @@ std::uint64_t fnv1a(std::string_view bytes, std::uint64_t h) {
 namespace {
 
 // The disk cache's files: a header, then the ARGB8888 pixels row by row.
+constexpr std::uint32_t kDiskVersion = 2;  // 2: rasterised in bands by our copy of the rasteriser
 struct DiskHeader {
   char magic[4] = {'S', 'H', 'P', 'X'};
-  std::uint32_t version = 2;  // 2: rasterised in bands by our copy of the rasteriser
-  std::uint32_t width = 0;    // the size asked for
+  std::uint32_t version = kDiskVersion;
+  std::uint32_t width = 0;  // the size asked for
   std::uint32_t height = 0;
   std::uint64_t documentHash = 0;
   std::uint32_t pictureWidth = 0;  // the size the rasteriser made (it may round by a pixel)
@@ -65,6 +72,9 @@ sdl::SurfacePtr readCached(const std::filesystem::path& file, int width, int hei
     if (std::fread(at, 1, row, f.get()) != row) return nullptr;
   }
   if (std::fgetc(f.get()) != EOF) return nullptr;  // longer than it should be: not ours
+  // Marked used, for pruning the least recently used: its access time, not its change time.
+  const timespec used[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+  ::futimens(::fileno(f.get()), used);
   return surface;
 }
 
@@ -104,6 +114,94 @@ bool writeCached(const std::filesystem::path& file, int width, int height,
 }
 
 }  // namespace
+
+namespace {
+
+// "<16 hex digits>.px", or one of its temporaries ("….px.tmp<pid>-<thread>").
+enum class CacheName { Other, Picture, Temporary };
+CacheName cacheName(std::string_view name) {
+  constexpr std::size_t kHex = 16;
+  if (name.size() < kHex + 3 || name.substr(kHex, 3) != ".px") return CacheName::Other;
+  for (std::size_t i = 0; i < kHex; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return CacheName::Other;
+  const std::string_view rest = name.substr(kHex + 3);
+  if (rest.empty()) return CacheName::Picture;
+  if (!rest.starts_with(".tmp") || rest.size() == 4) return CacheName::Other;
+  for (const char c : rest.substr(4))
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '-') return CacheName::Other;
+  return CacheName::Temporary;
+}
+
+// A picture file this build reads: its header's format and version, and as long as its pixels.
+bool readableCacheFile(int dirFd, const char* name, const struct stat& st) {
+  // O_NOATIME: looking at the header is not a use of the picture.
+  int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOATIME);
+  if (fd < 0 && errno == EPERM) fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return true;  // cannot tell: left alone
+  DiskHeader h;
+  const bool whole = ::read(fd, &h, sizeof h) == static_cast<ssize_t>(sizeof h);
+  ::close(fd);
+  const DiskHeader ours;
+  return whole && std::memcmp(h.magic, ours.magic, sizeof h.magic) == 0 &&
+         h.version == kDiskVersion &&
+         static_cast<std::uintmax_t>(st.st_size) ==
+             sizeof h + std::uintmax_t{h.pictureWidth} * h.pictureHeight * 4;
+}
+
+}  // namespace
+
+CachePruned prunePictureCache(const std::filesystem::path& dir, std::uintmax_t budget,
+                              std::int64_t keepSince, const std::atomic<bool>& stop) {
+  // A temporary this old belongs to no write still going on.
+  constexpr std::int64_t kStaleTemporary = 60 * 60;
+  CachePruned out;
+  // Opened once, not followed if it is a link; every name below is taken within it, so that
+  // nothing outside can be reached through a name swapped meanwhile.
+  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dirFd < 0) return out;
+  DIR* listing = ::fdopendir(dirFd);
+  if (!listing) {
+    ::close(dirFd);
+    return out;
+  }
+  struct Kept {
+    std::string name;
+    std::int64_t used = 0;
+    std::uintmax_t bytes = 0;
+  };
+  std::vector<Kept> kept;
+  const std::int64_t now = static_cast<std::int64_t>(::time(nullptr));
+  const auto remove = [&](const char* name, std::uintmax_t bytes) {
+    if (::unlinkat(dirFd, name, 0) != 0) return false;
+    ++out.removed;
+    out.bytesRemoved += bytes;
+    return true;
+  };
+  while (const dirent* e = ::readdir(listing)) {
+    if (stop) break;
+    const CacheName kind = cacheName(e->d_name);
+    if (kind == CacheName::Other) continue;
+    struct stat st {};
+    if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    const auto bytes = static_cast<std::uintmax_t>(st.st_size);
+    const std::int64_t used = std::max<std::int64_t>(st.st_atim.tv_sec, st.st_mtim.tv_sec);
+    if (kind == CacheName::Temporary) {
+      if (st.st_mtim.tv_sec + kStaleTemporary < now) remove(e->d_name, bytes);
+      continue;
+    }
+    if (!readableCacheFile(dirFd, e->d_name, st) && remove(e->d_name, bytes)) continue;
+    kept.push_back({e->d_name, used, bytes});
+    out.bytesKept += bytes;
+  }
+  std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
+  for (const Kept& k : kept) {
+    if (out.bytesKept <= budget || stop || k.used >= keepSince) break;
+    if (remove(k.name.c_str(), k.bytes)) out.bytesKept -= k.bytes;
+  }
+  ::closedir(listing);  // closes dirFd too
+  return out;
+}
 
 bool opaqueSurface(const SDL_Surface& surface) {
   if (surface.format->format != SDL_PIXELFORMAT_ARGB8888) return false;
@@ -229,6 +327,16 @@ std::optional<PicturePixels> PicturePreparer::take(const std::string& key) {
   madeBytes_ -= m->bytes;
   made_.erase(m);
   return out;
+}
+
+void PicturePreparer::drop(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(queue_, [&](const Job& j) { return j.key == key; });
+  std::erase_if(made_, [&](const Made& m) {
+    if (m.key != key) return false;
+    madeBytes_ -= m.bytes;
+    return true;
+  });
 }
 
 int PicturePreparer::pending() const {

@@ -44,6 +44,22 @@ struct PicturePixels {
 class PicturePreparer;
 class SvgRaster;
 
+// What pruning the picture cache did.
+struct CachePruned {
+  int removed = 0;
+  std::uintmax_t bytesRemoved = 0;
+  std::uintmax_t bytesKept = 0;
+};
+// Bounds the picture cache in `dir`: removes the files this build cannot read (another version of
+// their format, a broken one, a temporary a stopped run left), then the least recently used (by
+// their last read or write) until the rest fit in `budget` bytes; files used since `keepSince`
+// (seconds since 1970) stay, as the running game draws them. Only the folder's own files named as
+// the cache names them are looked at: links, folders and anything else in it are left alone, and
+// nothing is done if `dir` is itself a link. Errors (a folder gone or read-only) remove less;
+// `stop` set ends it early.
+CachePruned prunePictureCache(const std::filesystem::path& dir, std::uintmax_t budget,
+                              std::int64_t keepSince, const std::atomic<bool>& stop);
+
 // Safe on any thread: reads the disk cache, else rasterises (and writes the cache). A large
 // picture is rasterised in bands, which the workers of `helpers` join in on, if given.
 PicturePixels makePicturePixels(const PictureJob& job, PicturePreparer* helpers = nullptr);
@@ -70,6 +86,9 @@ class PicturePreparer {
   // The picture of `key` made ahead; waited for while a worker has it in hand. A job still queued
   // is taken back (nullopt): the caller makes it at once rather than wait behind others.
   std::optional<PicturePixels> take(const std::string& key);
+  // Forgets `key`: dropped from the queue, or from what is made and not taken (a picture in hand
+  // is still made).
+  void drop(const std::string& key);
   // Made now on the calling thread, the workers rasterising its bands beside it (for a picture
   // not asked for ahead).
   PicturePixels make(const PictureJob& job);

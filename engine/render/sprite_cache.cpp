@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <system_error>
 
 #include "engine/render/gif_image.h"
 #include "engine/render/picture_check.h"
@@ -26,6 +28,9 @@ constexpr int kEmojiStrike = 109;  // the colour font is a bitmap font with this
 constexpr int kMaxTexture = 4096;
 // Pictures made ahead and not drawn yet: a few rooms' worth at full HD.
 constexpr std::size_t kMaxPreparedBytes = std::size_t{128} << 20;
+// A size a picture is drawn at for one frame (maybe one step of a tween) is made ahead up to this
+// size: what a button's pulse or a panel's pop goes through.
+constexpr int kMostPixelsAhead = 512 * 512;
 
 // Decodes the first code point of a UTF-8 string (0 when malformed).
 Uint32 firstCodePoint(std::string_view s) {
@@ -293,9 +298,45 @@ Vec2 rasterSize(Vec2 native, Vec2 wanted) {
 }
 
 SpriteCache::SpriteCache(Log& log, std::filesystem::path spritesDir)
-    : log_(log), spritesDir_(std::move(spritesDir)) {}
+    : log_(log),
+      spritesDir_(std::move(spritesDir)),
+      started_(static_cast<std::int64_t>(std::time(nullptr))) {}
 
-SpriteCache::~SpriteCache() = default;
+SpriteCache::~SpriteCache() {
+  pruneStop_ = true;
+  if (pruner_.joinable()) pruner_.join();
+}
+
+void SpriteCache::setFrame(std::uint64_t frame) {
+  frame_ = frame;
+  // After the first frame, and beside it: the workers meanwhile read what the room needs, and
+  // the files they read are marked used before the oldest go.
+  if (frame_ >= 2 && !pruneTried_ && !diskDir_.empty()) {
+    pruneTried_ = true;
+    try {
+      pruner_ = std::thread([this, dir = diskDir_, budget = diskBudget_] {
+        try {
+          pruned_ = prunePictureCache(dir, budget, started_, pruneStop_);
+        } catch (const std::exception&) {  // out of memory listing the folder: left as it is
+        }
+        pruneDone_ = true;
+      });
+    } catch (const std::system_error&) {  // no thread to be had: pruned another run
+    }
+  }
+  if (!pruneLogged_ && pruneDone_) {
+    pruneLogged_ = true;
+    if (pruned_.removed > 0)
+      log_.info("picture cache: " + std::to_string(pruned_.removed) + " files removed (" +
+                std::to_string(pruned_.bytesRemoved >> 20) + " MiB), " +
+                std::to_string(pruned_.bytesKept >> 20) + " MiB kept");
+  }
+}
+
+std::optional<CachePruned> SpriteCache::diskPruned() const {
+  if (!pruneDone_) return std::nullopt;
+  return pruned_;
+}
 
 void SpriteCache::setRenderer(SDL_Renderer* renderer) {
   if (renderer == renderer_) return;
@@ -590,8 +631,16 @@ void SpriteCache::prepare(const std::string& source, Vec2 pixels) {
   const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
   for (const Entry& e : s.textures)
     if (e.width == w && e.height == h) return;
+  ahead(s, source, w, h);
+}
+
+void SpriteCache::ahead(Source& s, const std::string& source, int w, int h) {
   if (!preparer_) preparer_ = std::make_unique<PicturePreparer>(kMaxPreparedBytes);
   preparer_->add(preparedKey(source, w, h), job(s, w, h));
+}
+
+void SpriteCache::forget(const std::string& source, const Wanted& size) {
+  if (preparer_) preparer_->drop(preparedKey(source, size.width, size.height));
 }
 
 int SpriteCache::preparing() const {
@@ -629,9 +678,14 @@ SpriteTexture SpriteCache::texture(const std::string& source, Vec2 pixels) {
           asked =
               std::min_element(s.wanted.begin(), s.wanted.end(),
                                [](const Wanted& a, const Wanted& b) { return a.frame < b.frame; });
+          forget(source, *asked);
           *asked = Wanted{w, h, frame_};
         }
       }
+      // Made on a worker meanwhile: the frame on which the size holds (a tween's end, a pulse's
+      // turn) takes it made, rather than rasterise it on this thread. A large picture is left to
+      // that frame: a zoom across the screen would keep the workers on pictures never drawn.
+      if (w * h <= kMostPixelsAhead) ahead(s, source, w, h);
       return use(*near, frame_);
     }
   }
@@ -643,7 +697,11 @@ void SpriteCache::dropUnused(std::uint64_t frames) {
   for (auto& [name, s] : sources_) {
     count_ -= static_cast<int>(
         std::erase_if(s.textures, [&](const Entry& e) { return e.lastUsed + frames < frame_; }));
-    std::erase_if(s.wanted, [&](const Wanted& w) { return w.frame + frames < frame_; });
+    std::erase_if(s.wanted, [&](const Wanted& w) {
+      if (w.frame + frames >= frame_) return false;
+      forget(name, w);
+      return true;
+    });
   }
 }
 

@@ -2,12 +2,14 @@
 
 // Loads sprites by source and keeps their textures, one per source and pixel size.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -56,20 +58,29 @@ class SpriteCache {
   // Textures belong to one renderer: changing it drops them all.
   void setRenderer(SDL_Renderer* renderer);
   // Rasterised vector pictures are kept between runs in `dir` (made when first written to), keyed
-  // by the SVG's text, the pixel size and the renderer; empty: every run rasterises afresh.
-  void setDiskCache(std::filesystem::path dir) { diskDir_ = std::move(dir); }
+  // by the SVG's text, the pixel size and the renderer; empty: every run rasterises afresh. Once
+  // the first frame is drawn, a thread of its own prunes the folder to `budget` bytes (see
+  // prunePictureCache).
+  void setDiskCache(std::filesystem::path dir, std::uintmax_t budget = kDiskCacheBudget) {
+    diskDir_ = std::move(dir);
+    diskBudget_ = budget;
+  }
+  static constexpr std::uintmax_t kDiskCacheBudget = std::uintmax_t{256} << 20;
+  // What pruning the disk cache did, once it has finished.
+  std::optional<CachePruned> diskPruned() const;
   // Pictures taken from the disk cache and rasterised so far (for tests and benches).
   int diskHits() const { return diskHits_; }
   int rasterised() const { return rasterised_; }
   // Of those, the ones made ahead (see prepare) before they were drawn.
   int madeAhead() const { return madeAhead_; }
-  void setFrame(std::uint64_t frame) { frame_ = frame; }
+  void setFrame(std::uint64_t frame);
 
   // The sprite's own size in reference pixels; (0, 0) when it cannot load (logged once).
   Vec2 nativeSize(const std::string& source);
   // A texture to draw the sprite at `pixels` output pixels; null when it cannot load. A vector
   // picture is rasterised at each size it keeps being drawn at; while its size changes from frame
-  // to frame (a tween) the nearest picture already made stands in for it.
+  // to frame (a tween) the nearest picture already made stands in for it, and the size just seen
+  // is made on a worker, to be taken on the next frame if the size holds.
   SpriteTexture texture(const std::string& source, Vec2 pixels);
   // The picture texture() will want for drawing the sprite at `pixels` is made ahead on a worker
   // thread (vector pictures only: the others load quickly), so that drawing it later does not
@@ -121,6 +132,10 @@ class SpriteCache {
   sdl::SurfacePtr renderEmoji(Source& s, const std::string& source);
   SpriteTexture make(Source& s, const std::string& source, int width, int height);
   PictureJob job(Source& s, int width, int height);
+  // Asks the workers for the picture at (w, h).
+  void ahead(Source& s, const std::string& source, int w, int h);
+  // A size no longer wanted: not made, or not kept made, for it.
+  void forget(const std::string& source, const Wanted& size);
   static std::string preparedKey(const std::string& source, int width, int height);
   PicturePixels rasterise(Source& s, const std::string& source, int width, int height);
   std::filesystem::path diskFile(Source& s, int width, int height) const;
@@ -143,6 +158,15 @@ class SpriteCache {
   int rasterised_ = 0;
   int madeAhead_ = 0;
   std::unique_ptr<PicturePreparer> preparer_;  // made at the first prepare()
+  std::uintmax_t diskBudget_ = kDiskCacheBudget;
+  // Files used since this run began are kept however full the cache is.
+  std::int64_t started_ = 0;
+  CachePruned pruned_;                   // written by the pruner before it sets pruneDone_
+  std::atomic<bool> pruneDone_ = false;  // pruned_ is final
+  std::atomic<bool> pruneStop_ = false;  // the cache is going: the pruner stops
+  bool pruneTried_ = false;
+  bool pruneLogged_ = false;
+  std::thread pruner_;  // last: joined first
 };
 
 }  // namespace engine
