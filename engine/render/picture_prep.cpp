@@ -294,16 +294,23 @@ bool PicturePreparer::inHand(const std::string& key) const {
   return std::find(inHand_.begin(), inHand_.end(), key) != inHand_.end();
 }
 
-void PicturePreparer::add(std::string key, PictureJob job) {
+void PicturePreparer::add(std::string key, PictureJob job, bool behind) {
   {
     std::lock_guard lock(mutex_);
     if (inHand(key) ||
-        std::any_of(queue_.begin(), queue_.end(), [&](const Job& j) { return j.key == key; }) ||
         std::any_of(made_.begin(), made_.end(), [&](const Made& m) { return m.key == key; }))
       return;
-    const auto at = std::find_if(queue_.begin(), queue_.end(),
-                                 [&](const Job& j) { return area(j.job) < area(job); });
-    queue_.insert(at, {std::move(key), std::move(job)});
+    if (const auto q =
+            std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.key == key; });
+        q != queue_.end()) {
+      if (behind || !q->behind) return;
+      queue_.erase(q);  // wanted now: in its place by size
+    }
+    const auto at =
+        behind ? queue_.end() : std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) {
+          return j.behind || area(j.job) < area(job);
+        });
+    queue_.insert(at, {std::move(key), std::move(job), behind});
   }
   wake_.notify_one();
 }

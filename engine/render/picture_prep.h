@@ -81,8 +81,9 @@ class PicturePreparer {
   // Stops once the pictures in hand are made; what is queued is dropped.
   ~PicturePreparer();
 
-  // Queued under `key` unless a picture of that key is queued, in hand or made.
-  void add(std::string key, PictureJob job);
+  // Queued under `key` unless a picture of that key is queued, in hand or made. `behind`: after
+  // all that is queued, whatever its size (a picture that may never be drawn).
+  void add(std::string key, PictureJob job, bool behind = false);
   // The picture of `key` made ahead; waited for while a worker has it in hand. A job still queued
   // is taken back (nullopt): the caller makes it at once rather than wait behind others.
   std::optional<PicturePixels> take(const std::string& key);
@@ -106,6 +107,7 @@ class PicturePreparer {
   struct Job {
     std::string key;
     PictureJob job;
+    bool behind = false;
   };
   struct Made {
     std::string key;
@@ -122,7 +124,7 @@ class PicturePreparer {
   mutable std::mutex mutex_;
   std::condition_variable wake_;  // a job came, or the workers are to stop
   std::condition_variable done_;  // a picture in hand is made
-  std::deque<Job> queue_;         // largest first
+  std::deque<Job> queue_;         // largest first, then those asked for behind
   std::vector<std::string> inHand_;
   std::deque<Made> made_;
   std::deque<std::shared_ptr<SvgRaster>> bands_;  // pictures with bands not yet begun

@@ -634,9 +634,9 @@ void SpriteCache::prepare(const std::string& source, Vec2 pixels) {
   ahead(s, source, w, h);
 }
 
-void SpriteCache::ahead(Source& s, const std::string& source, int w, int h) {
+void SpriteCache::ahead(Source& s, const std::string& source, int w, int h, bool behind) {
   if (!preparer_) preparer_ = std::make_unique<PicturePreparer>(kMaxPreparedBytes);
-  preparer_->add(preparedKey(source, w, h), job(s, w, h));
+  preparer_->add(preparedKey(source, w, h), job(s, w, h), behind);
 }
 
 void SpriteCache::forget(const std::string& source, const Wanted& size) {
@@ -685,7 +685,7 @@ SpriteTexture SpriteCache::texture(const std::string& source, Vec2 pixels) {
       // Made on a worker meanwhile: the frame on which the size holds (a tween's end, a pulse's
       // turn) takes it made, rather than rasterise it on this thread. A large picture is left to
       // that frame: a zoom across the screen would keep the workers on pictures never drawn.
-      if (w * h <= kMostPixelsAhead) ahead(s, source, w, h);
+      if (w * h <= kMostPixelsAhead) ahead(s, source, w, h, true);
       return use(*near, frame_);
     }
   }

@@ -132,8 +132,8 @@ class SpriteCache {
   sdl::SurfacePtr renderEmoji(Source& s, const std::string& source);
   SpriteTexture make(Source& s, const std::string& source, int width, int height);
   PictureJob job(Source& s, int width, int height);
-  // Asks the workers for the picture at (w, h).
-  void ahead(Source& s, const std::string& source, int w, int h);
+  // Asks the workers for the picture at (w, h); `behind` all they have to make already.
+  void ahead(Source& s, const std::string& source, int w, int h, bool behind = false);
   // A size no longer wanted: not made, or not kept made, for it.
   void forget(const std::string& source, const Wanted& size);
   static std::string preparedKey(const std::string& source, int width, int height);

@@ -180,4 +180,38 @@ TEST_F(PictureCachePruning, TheGameMarksWhatItReadsAndPrunesOnceItHasDrawn) {
   EXPECT_EQ(second.diskPruned()->removed, 1);
 }
 
+// A picture whose size changes (a button's pulse) is drawn from the picture it had meanwhile, and
+// the new size is made on a worker: the frame on which that size holds takes it made.
+TEST(PictureSizes, ASizeSeenForAFrameIsMadeAheadForTheFrameItHolds) {
+  test::TempContent content;
+  content.write("sprites/square.svg",
+                R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                R"(<rect width="100" height="100" fill="#ff0000"/></svg>)");
+  sdl::SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888));
+  ASSERT_TRUE(target);
+  sdl::RendererPtr renderer(SDL_CreateSoftwareRenderer(target.get()));
+  ASSERT_TRUE(renderer);
+  Log log;
+  SpriteCache sprites(log, content.dir() / "sprites");
+  sprites.setRenderer(renderer.get());
+  sprites.setFrame(1);
+  const SpriteTexture first = sprites.texture("svg:square.svg", {50, 50});
+  ASSERT_TRUE(first);
+  sprites.setFrame(2);
+  EXPECT_EQ(sprites.texture("svg:square.svg", {56, 56}).texture, first.texture) << "stands in";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (sprites.preparing() > 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  sprites.setFrame(3);
+  const SpriteTexture held = sprites.texture("svg:square.svg", {56, 56});
+  ASSERT_TRUE(held);
+  EXPECT_NE(held.texture, first.texture);
+  int w = 0, h = 0;
+  SDL_QueryTexture(held.texture, nullptr, nullptr, &w, &h);
+  EXPECT_EQ(w, 56);
+  EXPECT_EQ(h, 56);
+  EXPECT_EQ(sprites.rasterised(), 2);
+  EXPECT_EQ(sprites.madeAhead(), 1) << "the held size was made by a worker";
+}
+
 }  // namespace
