@@ -43,6 +43,18 @@ void age(const fs::path& file, std::int64_t usedAgo, std::int64_t writtenAgo) {
   ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << file;
 }
 
+void writeSquare(const test::TempContent& content) {
+  content.write("sprites/square.svg",
+                R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                R"(<rect width="100" height="100" fill="#ff0000"/></svg>)");
+}
+
+// A software renderer drawing into a small picture, for a sprite cache on its own.
+struct Offscreen {
+  sdl::SurfacePtr target{SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888)};
+  sdl::RendererPtr renderer{target ? SDL_CreateSoftwareRenderer(target.get()) : nullptr};
+};
+
 std::int64_t usedAt(const fs::path& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return 0;
@@ -139,17 +151,13 @@ TEST_F(PictureCachePruning, KeepsWhatThisRunUsesAndCopesWithNoFolder) {
 // The game's picture cache: a read marks the file used, and once the first frame is drawn the
 // folder is pruned beside it.
 TEST_F(PictureCachePruning, TheGameMarksWhatItReadsAndPrunesOnceItHasDrawn) {
-  content.write("sprites/square.svg",
-                R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
-                R"(<rect width="100" height="100" fill="#ff0000"/></svg>)");
-  sdl::SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888));
-  ASSERT_TRUE(target);
-  sdl::RendererPtr renderer(SDL_CreateSoftwareRenderer(target.get()));
-  ASSERT_TRUE(renderer);
+  writeSquare(content);
+  const Offscreen screen;
+  ASSERT_TRUE(screen.renderer);
   Log log;
   // Two frames drawing the square; the cache's pruning finished.
   const auto run = [&](SpriteCache& sprites) {
-    sprites.setRenderer(renderer.get());
+    sprites.setRenderer(screen.renderer.get());
     sprites.setDiskCache(cache);
     sprites.setFrame(1);
     EXPECT_TRUE(sprites.texture("svg:square.svg", {50, 50}));
@@ -184,16 +192,12 @@ TEST_F(PictureCachePruning, TheGameMarksWhatItReadsAndPrunesOnceItHasDrawn) {
 // the new size is made on a worker: the frame on which that size holds takes it made.
 TEST(PictureSizes, ASizeSeenForAFrameIsMadeAheadForTheFrameItHolds) {
   test::TempContent content;
-  content.write("sprites/square.svg",
-                R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
-                R"(<rect width="100" height="100" fill="#ff0000"/></svg>)");
-  sdl::SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888));
-  ASSERT_TRUE(target);
-  sdl::RendererPtr renderer(SDL_CreateSoftwareRenderer(target.get()));
-  ASSERT_TRUE(renderer);
+  writeSquare(content);
+  const Offscreen screen;
+  ASSERT_TRUE(screen.renderer);
   Log log;
   SpriteCache sprites(log, content.dir() / "sprites");
-  sprites.setRenderer(renderer.get());
+  sprites.setRenderer(screen.renderer.get());
   sprites.setFrame(1);
   const SpriteTexture first = sprites.texture("svg:square.svg", {50, 50});
   ASSERT_TRUE(first);
