@@ -288,6 +288,26 @@ PicturePreparer::~PicturePreparer() {
   }
   wake_.notify_all();
   for (auto& w : workers_) w.join();
+  // What the next run would otherwise rasterise again.
+  for (const Write& w : writes_) writeCached(w.job, *w.pixels);
+}
+
+void PicturePreparer::queueWrite(const PictureJob& job, const SDL_Surface& pixels) {
+  Write w;
+  w.job.diskFile = job.diskFile;
+  w.job.width = job.width;
+  w.job.height = job.height;
+  w.job.documentHash = job.documentHash;
+  w.pixels.reset(SDL_ConvertSurface(const_cast<SDL_Surface*>(&pixels), pixels.format, 0));
+  if (!w.pixels) {  // no memory for a copy: written at once
+    if (!writeCached(job, pixels)) writeFailed_ = true;
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    writes_.push_back(std::move(w));
+  }
+  wake_.notify_one();
 }
 
 bool PicturePreparer::inHand(const std::string& key) const {
@@ -387,16 +407,29 @@ void PicturePreparer::rasterise(const std::shared_ptr<SvgRaster>& raster) {
 }
 
 PicturePixels PicturePreparer::make(const PictureJob& job) {
-  return makePicturePixels(job, this);
+  PicturePixels out = readOrRasterise(job, this);
+  if (toWrite(job, out)) queueWrite(job, *out.surface);
+  return out;
 }
 
 void PicturePreparer::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [&] { return stop_ || !bands_.empty() || !queue_.empty(); });
+    wake_.wait(lock,
+               [&] { return stop_ || !bands_.empty() || !queue_.empty() || !writes_.empty(); });
     if (stop_) return;
     if (rasteriseABand(lock)) continue;
-    if (queue_.empty()) continue;
+    if (queue_.empty()) {
+      // Files are written once no picture waits to be made: a room tapped open early needs the
+      // workers' time for its pictures, not for files a later run reads.
+      Write w = std::move(writes_.front());
+      writes_.pop_front();
+      lock.unlock();
+      if (!writeCached(w.job, *w.pixels)) writeFailed_ = true;
+      w = {};
+      lock.lock();
+      continue;
+    }
     Job job = std::move(queue_.front());
     queue_.pop_front();
     inHand_.push_back(job.key);
@@ -405,11 +438,7 @@ void PicturePreparer::run() {
     pixels.ahead = true;
     // The disk cache is written from a copy once the picture is handed over: a room's first
     // frame waits for its largest picture, not for that picture's file too.
-    sdl::SurfacePtr copy;
-    if (toWrite(job.job, pixels)) {
-      copy.reset(SDL_ConvertSurface(pixels.surface.get(), pixels.surface->format, 0));
-      if (!copy) pixels.writeFailed = !writeCached(job.job, *pixels.surface);
-    }
+    if (toWrite(job.job, pixels)) queueWrite(job.job, *pixels.surface);
     lock.lock();
     inHand_.erase(std::find(inHand_.begin(), inHand_.end(), job.key));
     if (pixels.surface) {
@@ -423,11 +452,6 @@ void PicturePreparer::run() {
       }
     }
     done_.notify_all();
-    if (copy) {
-      lock.unlock();
-      if (!writeCached(job.job, *copy)) writeFailed_ = true;
-      lock.lock();
-    }
   }
 }
 

@@ -70,7 +70,8 @@ bool opaqueSurface(const SDL_Surface& surface);
 // longest, and a room's first frame waits for its last picture). A large picture is rasterised in
 // bands (SvgRaster): the worker that takes it publishes its bands, and idle workers, and the
 // drawing thread while it waits in take(), rasterise them beside it. What they have made waits
-// here until taken, up to `maxBytes` of pixels (beyond that the oldest go).
+// here until taken, up to `maxBytes` of pixels (beyond that the oldest go). The disk cache's files
+// of what is made here are written by the workers once no picture waits to be made.
 class PicturePreparer {
  public:
   // `workers` 0: one fewer than the processors this process may run on (the drawing thread makes
@@ -91,7 +92,7 @@ class PicturePreparer {
   // is still made).
   void drop(const std::string& key);
   // Made now on the calling thread, the workers rasterising its bands beside it (for a picture
-  // not asked for ahead).
+  // not asked for ahead); its file is left to the workers.
   PicturePixels make(const PictureJob& job);
   // Rasterises `raster` on the calling thread, idle workers joining in; returns once finished.
   void rasterise(const std::shared_ptr<SvgRaster>& raster);
@@ -109,12 +110,19 @@ class PicturePreparer {
     PictureJob job;
     bool behind = false;
   };
+  // A picture's file to write, from a copy of its pixels.
+  struct Write {
+    PictureJob job;  // without the document
+    sdl::SurfacePtr pixels;
+  };
   struct Made {
     std::string key;
     PicturePixels pixels;
     std::size_t bytes = 0;
   };
   void run();
+  // Written by a worker once none has a picture to make.
+  void queueWrite(const PictureJob& job, const SDL_Surface& pixels);
   bool inHand(const std::string& key) const;
   // Rasterises a band of a picture being made in bands, the lock released meanwhile; false when
   // none is left to begin.
@@ -127,6 +135,7 @@ class PicturePreparer {
   std::deque<Job> queue_;         // largest first, then those asked for behind
   std::vector<std::string> inHand_;
   std::deque<Made> made_;
+  std::deque<Write> writes_;
   std::deque<std::shared_ptr<SvgRaster>> bands_;  // pictures with bands not yet begun
   std::size_t madeBytes_ = 0;
   bool stop_ = false;
