@@ -2,8 +2,9 @@
 // frame of the reception is drawn (1280x720, software drawing). Cold: no picture cache on disk, so
 // every picture of the reception is rasterised from its SVG. Warm: read back from the picture
 // cache a first run left. The menu builds the reception ahead and has its pictures made on a
-// worker thread: "waited" taps once that is done (as a child, who looks at the menu for a while
-// first), "at once" taps on the menu's third frame, before much of it can be done.
+// worker thread: "waited" taps once that is done and the menu has shown a second (as a child, who
+// looks at the menu for a while first), "at once" taps on the menu's third frame, before much of
+// it can be done.
 //
 //   build/room_bench
 #include <benchmark/benchmark.h>
@@ -42,11 +43,15 @@ struct Menu {
     world.stepFrames(3);
     button = world.findPath("Canvas/PlayButton");
   }
-  // Frames of the menu until the reception and its pictures are made ahead (at most 10 s).
+  // Frames of the menu until the reception and its pictures are made ahead (at most 10 s), and
+  // for a second at least: a child looks at the menu a moment, its buttons pulsing meanwhile.
   void waitForPreparing() {
+    constexpr int kMenuFrames = 60;
     const auto until = Clock::now() + std::chrono::seconds(10);
-    while ((world.rooms().preparing() > 0 || drawing->picturesPreparing() > 0) &&
-           Clock::now() < until)
+    for (int frame = 0; (frame < kMenuFrames || world.rooms().preparing() > 0 ||
+                         drawing->picturesPreparing() > 0) &&
+                        Clock::now() < until;
+         ++frame)
       world.step(kFrame);
   }
   // Tap on play, then frames until the reception is drawn; the wall time of all of it.
