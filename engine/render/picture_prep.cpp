@@ -420,6 +420,7 @@ void PicturePreparer::run() {
     if (stop_) return;
     if (rasteriseABand(lock)) continue;
     if (queue_.empty()) {
+      if (writes_.empty()) continue;
       // Files are written once no picture waits to be made: a room tapped open early needs the
       // workers' time for its pictures, not for files a later run reads.
       Write w = std::move(writes_.front());

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/render/picture_prep.h"
@@ -186,6 +187,35 @@ TEST_F(PictureCachePruning, TheGameMarksWhatItReadsAndPrunesOnceItHasDrawn) {
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(made));
   EXPECT_EQ(second.diskPruned()->removed, 1);
+}
+
+// Pictures made at once in bands, the workers joining in with nothing queued: each one's file is
+// written by a worker afterwards, and what is left unwritten when the workers stop is written
+// then.
+TEST_F(PictureCachePruning, PicturesMadeAtOnceHaveTheirFilesWrittenByTheWorkers) {
+  PictureJob job;
+  job.document = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                 R"(<circle cx="50" cy="50" r="40" fill="#00ff00"/></svg>)";
+  job.documentHash = 7;
+  job.writeDisk = true;
+  std::vector<fs::path> written;
+  {
+    PicturePreparer preparer(std::size_t{64} << 20, 3);
+    for (int i = 1; i <= 6; ++i) {
+      job.width = job.height = 300 + i;  // large enough to be made in bands
+      job.diskFile = cache / ("0000000000000" + std::to_string(100 + i) + ".px");
+      written.push_back(job.diskFile);
+      const PicturePixels made = preparer.make(job);
+      ASSERT_TRUE(made.surface) << i;
+      EXPECT_FALSE(made.fromDisk);
+    }
+  }
+  for (const fs::path& file : written) {
+    EXPECT_TRUE(fs::exists(file)) << file;
+    job.width = job.height = static_cast<int>(&file - written.data()) + 301;
+    job.diskFile = file;
+    EXPECT_TRUE(makePicturePixels(job).fromDisk) << file;
+  }
 }
 
 // A picture whose size changes (a button's pulse) is drawn from the picture it had meanwhile, and
