@@ -668,7 +668,8 @@ SpriteTexture SpriteCache::texture(const std::string& source, Vec2 pixels) {
   const bool holds = asked != s.wanted.end() && asked->frame + 1 == frame_;
   if (!holds) {
     if (Entry* near = nearest(s, w, h)) {
-      if (asked != s.wanted.end()) {
+      const bool seen = asked != s.wanted.end();
+      if (seen) {
         asked->frame = frame_;
       } else {
         if (s.wanted.size() < kWantedKept) {
@@ -683,9 +684,10 @@ SpriteTexture SpriteCache::texture(const std::string& source, Vec2 pixels) {
         }
       }
       // Made on a worker meanwhile: the frame on which the size holds (a tween's end, a pulse's
-      // turn) takes it made, rather than rasterise it on this thread. A large picture is left to
-      // that frame: a zoom across the screen would keep the workers on pictures never drawn.
-      if (w * h <= kMostPixelsAhead) ahead(s, source, w, h, true);
+      // turn) takes it made, rather than rasterise it on this thread. Asked for once while the
+      // size is wanted (a pulse passes the same sizes again and again). A large picture is left
+      // to that frame: a zoom across the screen would keep the workers on pictures never drawn.
+      if (!seen && w * h <= kMostPixelsAhead) ahead(s, source, w, h, true);
       return use(*near, frame_);
     }
   }
