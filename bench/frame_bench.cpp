@@ -52,33 +52,57 @@ class FrameTimes {
   void add(Clock::duration d) {
     ms_.push_back(std::chrono::duration<double, std::milli>(d).count());
   }
-  // The frame's phases as the world timed them: what the items cost apart from their drawing.
-  void add(const FrameTimings& t) {
+  // The frame's phases as the world timed them: what the items cost apart from their drawing;
+  // and what its drawing did.
+  void add(const FrameTimings& t, const RenderSystem::DrawStats& s) {
     physics_.push_back(t.fixedTicks);
     logic_.push_back(t.input + t.updates + t.sequences + t.tweens + t.loads);
     draw_.push_back(t.draw);
+    stats_.push_back(s);
   }
   void report(benchmark::State& state, const std::string& name) {
     if (ms_.empty()) return;
-    std::sort(ms_.begin(), ms_.end());
-    const double median = ms_[ms_.size() / 2];
-    const double p99 = ms_[std::min(ms_.size() - 1, ms_.size() * 99 / 100)];
+    std::vector<double> sorted = ms_;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
     state.counters["median_ms"] = median;
     state.counters["p99_ms"] = p99;
     gMedians[name] = median;
-    if (!physics_.empty()) {
-      state.counters["physics_ms"] = medianOf(physics_);
-      state.counters["logic_ms"] = medianOf(logic_);
-      state.counters["draw_ms"] = medianOf(draw_);
+    if (physics_.size() != ms_.size()) return;
+    // The slow frames (over 1.5x the median) apart: drawn whole, making copies, or neither.
+    int slow = 0, whole = 0, copying = 0;
+    double pixels = 0.0;
+    for (std::size_t i = 0; i < ms_.size(); ++i) {
+      pixels += static_cast<double>(stats_[i].pixelsDrawn);
+      if (ms_[i] <= 1.5 * median) continue;
+      ++slow;
+      whole += stats_[i].whole ? 1 : 0;
+      copying += stats_[i].copiesMade > 0 ? 1 : 0;
+      if (std::getenv("SUNNY_BENCH_SLOW"))
+        std::fprintf(stderr,
+                     "%s frame %zu: %.3f ms (draw %.3f, physics %.3f, logic %.3f), %d draws, "
+                     "%lld pixels drawn%s, %d copies made\n",
+                     name.c_str(), i, ms_[i], draw_[i], physics_[i], logic_[i], stats_[i].draws,
+                     static_cast<long long>(stats_[i].pixelsDrawn),
+                     stats_[i].whole ? " (whole)" : "", stats_[i].copiesMade);
     }
+    state.counters["physics_ms"] = medianOf(physics_);
+    state.counters["logic_ms"] = medianOf(logic_);
+    state.counters["draw_ms"] = medianOf(draw_);
+    state.counters["px_drawn"] = pixels / static_cast<double>(ms_.size());
+    state.counters["slow_frames"] = slow;
+    state.counters["slow_whole"] = whole;
+    state.counters["slow_copying"] = copying;
   }
 
  private:
-  static double medianOf(std::vector<double>& v) {
+  static double medianOf(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   }
   std::vector<double> ms_, physics_, logic_, draw_;
+  std::vector<RenderSystem::DrawStats> stats_;
 };
 
 // The reception as the game plays it, drawn every frame, with `extra` juice boxes from the
@@ -126,6 +150,7 @@ class Reception {
     world_.step(kFrame);
   }
   World& world() { return world_; }
+  const RenderSystem& drawing() const { return *drawing_; }
   int asleep() const { return world_.dump()["physics"]["asleep"].get<int>(); }
 
  private:
@@ -195,7 +220,7 @@ void timeReception(benchmark::State& state, bool whole) {
     const auto t0 = Clock::now();
     room.frame(whole);
     times.add(Clock::now() - t0);
-    times.add(room.world().frameTimings());
+    times.add(room.world().frameTimings(), room.drawing().drawStats());
   }
   times.report(state, (whole ? "ReceptionWhole/" : "Reception/") + std::to_string(state.range(0)));
   state.counters["items"] = static_cast<double>(state.range(0));

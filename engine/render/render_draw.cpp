@@ -271,6 +271,7 @@ auto RenderSystem::Impl::keepCopy(const CopyKey& key, sdl::TexturePtr texture, i
   const auto at = std::lower_bound(copies.begin(), copies.end(), key,
                                    [](const auto& e, const CopyKey& k) { return e.first < k; });
   copyPixels += adding;
+  ++copiesMade;
   return &copies.insert(at, {key, Copy{std::move(texture), w, h, now}})->second;
 }
 
@@ -879,10 +880,20 @@ void RenderSystem::Impl::endFrame() {
 bool RenderSystem::Impl::drawFrame(bool onlyIfChanged) {
   if (!ensureTarget()) return false;
   beginFrame();
+  const int copiesBefore = copiesMade;
   paint();
   const bool whole = planDamage();
   const bool draws = whole || damageCount > 0 || !onlyIfChanged;
   if (draws) replay(whole);
+  stats.draws = static_cast<int>(calls.size());
+  stats.whole = draws && whole;
+  stats.copiesMade = copiesMade - copiesBefore;
+  stats.pixelsDrawn = 0;
+  if (stats.whole) {
+    stats.pixelsDrawn = area(letterbox().content());
+  } else if (draws) {
+    for (int i = 0; i < damageCount; ++i) stats.pixelsDrawn += area(damage[i]);
+  }
   calls.swap(lastCalls);  // what the target shows
   haveLast = true;
   if (!draws) return false;

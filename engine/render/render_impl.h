@@ -244,6 +244,8 @@ struct RenderSystem::Impl {
   bool drawIfChanged() { return drawFrame(true); }
   bool invalid = true;  // the window lost its picture, or its size or mode changed
   std::uint64_t framesDrawn = 0;
+  RenderSystem::DrawStats stats;  // of the last frame listed
+  int copiesMade = 0;             // so far
 
   // Turned copies are keyed by their picture's texture, so they must go no later than the picture
   // can: a frame sooner than the sprite cache's own limit.

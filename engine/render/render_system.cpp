@@ -251,6 +251,10 @@ std::uint64_t RenderSystem::framesDrawn() const {
   return impl_->framesDrawn;
 }
 
+auto RenderSystem::drawStats() const -> DrawStats {
+  return impl_->stats;
+}
+
 bool RenderSystem::pacedByVsync() const {
   return impl_->presentedOnVsync;
 }

@@ -61,6 +61,15 @@ class RenderSystem : public System {
   bool pacedByVsync() const;
   // Frames drawn so far (a window leaves out those that would not change its picture).
   std::uint64_t framesDrawn() const;
+  // What the last frame listed and drew: its draws, the pixels drawn again, whether it was drawn
+  // whole, and the cached copies of pictures it made (for the frame bench).
+  struct DrawStats {
+    int draws = 0;
+    std::int64_t pixelsDrawn = 0;
+    bool whole = false;
+    int copiesMade = 0;
+  };
+  DrawStats drawStats() const;
   void setInspector(bool on);
   bool inspector() const;
   // In headless runs nothing is drawn unless asked for (a screenshot) or this is on; a window
