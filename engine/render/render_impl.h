@@ -205,7 +205,9 @@ struct RenderSystem::Impl {
     std::uint64_t hash = 0;  // of all of the above that decides its pixels
   };
   static constexpr std::size_t kCallsReserved = 4096;
-  static constexpr int kMaxDamage = 8;
+  // Enough that a frame's scattered changes (a dozen pictures pulsing about the room, the strip's
+  // people blinking together) keep rects of their own: merged to fewer, they drew twice the pixels.
+  static constexpr int kMaxDamage = 32;
   std::vector<DrawCall> calls, lastCalls;  // this frame's; the last drawn frame's
   // The comparison's working lists, reserved with the calls.
   std::vector<std::pair<std::uint64_t, int>> byHashNow, byHashLast;
