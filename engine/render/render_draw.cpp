@@ -209,11 +209,9 @@ bool RenderSystem::Impl::cutToOutput(SDL_Texture* t, const SDL_Rect* src, float 
   return true;
 }
 
-// A copy of `t` made once on a target of w x h: turned by `degrees` (and mirrored) around its
-// middle, or else stretched over it whole. Copied without blending into the empty target; with
-// `withTint`, `t`'s colour and alpha are baked into the copy's pixels.
-sdl::TexturePtr RenderSystem::Impl::makeCopy(SDL_Texture* t, int w, int h, int degrees, bool flipX,
-                                             const SDL_FRect& into, bool withTint) {
+// A copy of `t` made once on a target of w x h, stretched over it whole. Copied without blending
+// into the empty target; with `withTint`, `t`'s colour and alpha are baked into the copy's pixels.
+sdl::TexturePtr RenderSystem::Impl::makeCopy(SDL_Texture* t, int w, int h, bool withTint) {
   sdl::TexturePtr copy(
       SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
   if (!copy) return copy;
@@ -231,16 +229,82 @@ sdl::TexturePtr RenderSystem::Impl::makeCopy(SDL_Texture* t, int w, int h, int d
   SDL_GetTextureColorMod(t, &r, &g, &b);
   SDL_GetTextureAlphaMod(t, &a);
   if (!withTint) tint(t, {1, 1, 1, 1});
-  if (degrees != 0 || flipX)
-    SDL_RenderCopyExF(renderer.get(), t, nullptr, &into, degrees, nullptr,
-                      flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-  else
-    SDL_RenderCopyF(renderer.get(), t, nullptr, &into);
+  SDL_RenderCopy(renderer.get(), t, nullptr, nullptr);
   SDL_SetTextureBlendMode(t, mode);
   SDL_SetTextureColorMod(t, r, g, b);
   SDL_SetTextureAlphaMod(t, a);
   SDL_SetRenderTarget(renderer.get(), previous);
   if (clipped) SDL_RenderSetClipRect(renderer.get(), &clip);
+  SDL_SetTextureBlendMode(copy.get(), SDL_BLENDMODE_BLEND);
+  return copy;
+}
+
+// A copy of `t` stretched to w x h and turned clockwise by `degrees` (mirrored first) around the
+// middle of a tw x th picture, turned here: the software renderer turns a picture with clear edges
+// into an empty one through a turned mask and three passes, some four times the time of this. Each
+// pixel is sampled at its centre between the four nearest of `t`'s, weighted by their strength,
+// so edges fade to clear without darkening.
+sdl::TexturePtr RenderSystem::Impl::turnCopy(SDL_Texture* t, int tw, int th, int w, int h,
+                                             int degrees, bool flipX) {
+  int sw = 0, sh = 0;
+  if (SDL_QueryTexture(t, nullptr, nullptr, &sw, &sh) != 0 || sw < 1 || sh < 1) return nullptr;
+  // `t`'s own pixels, read off a plain copy of it.
+  sdl::TexturePtr plain = makeCopy(t, sw, sh, false);
+  if (!plain) return nullptr;
+  turnFrom.resize(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh));
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer.get());
+  SDL_Rect clip{};
+  const bool clipped = SDL_RenderIsClipEnabled(renderer.get()) == SDL_TRUE;
+  if (clipped) SDL_RenderGetClipRect(renderer.get(), &clip);
+  SDL_SetRenderTarget(renderer.get(), plain.get());
+  const int read = SDL_RenderReadPixels(renderer.get(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                        turnFrom.data(), sw * 4);
+  SDL_SetRenderTarget(renderer.get(), previous);
+  if (clipped) SDL_RenderSetClipRect(renderer.get(), &clip);
+  if (read != 0) return nullptr;
+
+  turnInto.assign(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th), 0u);
+  const double rad = degrees * kPi / 180.0, c = std::cos(rad), s = std::sin(rad);
+  const double kx = static_cast<double>(sw) / w, ky = static_cast<double>(sh) / h;
+  const auto texel = [&](int x, int y) -> std::uint32_t {
+    if (x < 0 || y < 0 || x >= sw || y >= sh) return 0u;
+    return turnFrom[static_cast<std::size_t>(y) * static_cast<std::size_t>(sw) +
+                    static_cast<std::size_t>(x)];
+  };
+  for (int y = 0; y < th; ++y) {
+    for (int x = 0; x < tw; ++x) {
+      // The pixel's centre turned back into the unturned box, then into `t`'s texels.
+      const double px = x + 0.5 - tw / 2.0, py = y + 0.5 - th / 2.0;
+      double lx = px * c + py * s;
+      const double ly = -px * s + py * c;
+      if (flipX) lx = -lx;
+      const double u = (lx + w / 2.0) * kx - 0.5, v = (ly + h / 2.0) * ky - 0.5;
+      if (!(u > -1.0 && v > -1.0 && u < sw && v < sh)) continue;
+      const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
+      const double fx = u - x0, fy = v - y0;
+      const double weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+      const std::uint32_t near[4] = {texel(x0, y0), texel(x0 + 1, y0), texel(x0, y0 + 1),
+                                     texel(x0 + 1, y0 + 1)};
+      double a = 0, r = 0, g = 0, b = 0;
+      for (int i = 0; i < 4; ++i) {
+        const double wa = weights[i] * static_cast<double>(near[i] >> 24);
+        a += wa;
+        r += wa * static_cast<double>((near[i] >> 16) & 0xFF);
+        g += wa * static_cast<double>((near[i] >> 8) & 0xFF);
+        b += wa * static_cast<double>(near[i] & 0xFF);
+      }
+      if (a < 0.5) continue;
+      const auto byte = [](double level) {
+        return static_cast<std::uint32_t>(std::clamp(std::lround(level), 0l, 255l));
+      };
+      turnInto[static_cast<std::size_t>(y) * static_cast<std::size_t>(tw) +
+               static_cast<std::size_t>(x)] =
+          (byte(a) << 24) | (byte(r / a) << 16) | (byte(g / a) << 8) | byte(b / a);
+    }
+  }
+  sdl::TexturePtr copy(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STATIC, tw, th));
+  if (!copy || SDL_UpdateTexture(copy.get(), nullptr, turnInto.data(), tw * 4) != 0) return nullptr;
   SDL_SetTextureBlendMode(copy.get(), SDL_BLENDMODE_BLEND);
   return copy;
 }
@@ -290,10 +354,8 @@ auto RenderSystem::Impl::turnedCopy(SDL_Texture* t, Vec2 size, float degrees, bo
         static_cast<int>(std::ceil(std::fabs(w * std::cos(r)) + std::fabs(h * std::sin(r))));
     const int th =
         static_cast<int>(std::ceil(std::fabs(w * std::sin(r)) + std::fabs(h * std::cos(r))));
-    const SDL_FRect into{(tw - w) / 2.0f, (th - h) / 2.0f, static_cast<float>(w),
-                         static_cast<float>(h)};
     // Tinted when drawn: a turning picture is seldom also fading.
-    sdl::TexturePtr copy = makeCopy(t, tw, th, key.degrees, flipX, into, false);
+    sdl::TexturePtr copy = turnCopy(t, tw, th, w, h, key.degrees, flipX);
     if (!copy) return nullptr;
     entry = keepCopy(key, std::move(copy), tw, th);
     if (!entry) return nullptr;
@@ -339,20 +401,19 @@ auto RenderSystem::Impl::straightCopy(SDL_Texture* t, const SDL_Rect& at, Color 
         askedNow.push_back(key);
       return nullptr;
     }
-    const SDL_FRect into{0.0f, 0.0f, static_cast<float>(at.w), static_cast<float>(at.h)};
     int tw = 0, th = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
     sdl::TexturePtr copy;
     if ((tw != at.w || th != at.h) && tinted(color)) {
       // Stretched first, then tinted: the renderer stretches a tinted picture that way, and
       // tinting while stretching would change its soft edges.
-      sdl::TexturePtr stretched = makeCopy(t, at.w, at.h, 0, false, into, false);
+      sdl::TexturePtr stretched = makeCopy(t, at.w, at.h, false);
       if (!stretched) return nullptr;
       tint(stretched.get(), color);
-      copy = makeCopy(stretched.get(), at.w, at.h, 0, false, into, true);
+      copy = makeCopy(stretched.get(), at.w, at.h, true);
     } else {
       tint(t, color);
-      copy = makeCopy(t, at.w, at.h, 0, false, into, true);
+      copy = makeCopy(t, at.w, at.h, true);
     }
     if (!copy) return nullptr;
     entry = keepCopy(key, std::move(copy), at.w, at.h);

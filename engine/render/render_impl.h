@@ -137,8 +137,9 @@ struct RenderSystem::Impl {
   // the picture itself is drawn).
   Copy* turnedCopy(SDL_Texture* t, Vec2 size, float degrees, bool flipX);
   Copy* straightCopy(SDL_Texture* t, const SDL_Rect& at, Color color);
-  sdl::TexturePtr makeCopy(SDL_Texture* t, int w, int h, int degrees, bool flipX,
-                           const SDL_FRect& into, bool withTint);
+  sdl::TexturePtr makeCopy(SDL_Texture* t, int w, int h, bool withTint);
+  sdl::TexturePtr turnCopy(SDL_Texture* t, int tw, int th, int w, int h, int degrees, bool flipX);
+  std::vector<std::uint32_t> turnFrom, turnInto;  // its pixels, kept for the next one
   Copy* findCopy(const CopyKey& key);
   Copy* keepCopy(const CopyKey& key, sdl::TexturePtr texture, int w, int h);
   static bool tinted(Color c);

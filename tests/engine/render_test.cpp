@@ -316,6 +316,56 @@ TEST_F(Drawing, InspectorOutlinesCollidersByTheirDeclaredSize) {
   EXPECT_TRUE(near(at(960, 540), kSky));
 }
 
+// A picture red on its left half and blue on its right, in a content folder made before the world.
+struct HalvesContent {
+  HalvesContent() {
+    content_.write("sprites/halves.svg",
+                   R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                   R"(<rect width="50" height="100" fill="#ff0000"/>)"
+                   R"(<rect x="50" width="50" height="100" fill="#0000ff"/></svg>)");
+  }
+  test::TempContent content_;
+};
+
+class TurnedPictures : public HalvesContent, public Drawing {
+ protected:
+  TurnedPictures() : Drawing(content_.options()) {}
+};
+
+// Turned and mirrored pictures are drawn through copies turned once: each lands the right way
+// round, its halves where the turn puts them and clear around its corners.
+TEST_F(TurnedPictures, LandTheRightWayRound) {
+  struct Case {
+    float degrees;  // counterclockwise, as the scene turns
+    bool mirrored;
+    Vec2 redAt, blueAt;  // reference pixels from the middle, y down
+  };
+  const std::vector<Case> cases = {
+      {0, false, {-50, 0}, {50, 0}},    {90, false, {0, 50}, {0, -50}},
+      {90, true, {0, -50}, {0, 50}},    {180, false, {50, 0}, {-50, 0}},
+      {-90, false, {0, -50}, {0, 50}},  {45, false, {-40, 40}, {40, -40}},
+      {30, true, {40, -25}, {-40, 25}}, {200, false, {45, 15}, {-45, -15}},
+  };
+  for (const auto& c : cases) {
+    Image& img = image({0, 0}, {200, 200}, {1, 1, 1, 1});
+    img.sprite.source = "svg:halves.svg";
+    img.object().transform.localEulerAngles = {0, 0, c.degrees};
+    if (c.mirrored) img.object().transform.localScale = {-1, 1, 1};
+    drawing->drawNow();
+    const auto middle = [&](Vec2 d) { return at(960 + d.x, 540 + d.y); };
+    EXPECT_TRUE(near(middle(c.redAt), kRed, 0.1f)) << c.degrees << (c.mirrored ? " mirrored" : "");
+    EXPECT_TRUE(near(middle(c.blueAt), kBlue, 0.1f))
+        << c.degrees << (c.mirrored ? " mirrored" : "");
+    if (c.degrees == 45) {  // the box's corners turned away: clear there
+      EXPECT_TRUE(near(middle({-95, -95}), kSky, 0.1f));
+      EXPECT_TRUE(near(middle({95, 95}), kSky, 0.1f));
+    }
+    world.destroy(img.object());
+    world.step(1.0f / 60.0f);
+  }
+  EXPECT_FALSE(world.log().contains("sprite")) << world.log().lastError();
+}
+
 // A content folder with bad pictures, made before the world that reads it.
 struct BadContent {
   BadContent() {
