@@ -265,41 +265,53 @@ sdl::TexturePtr RenderSystem::Impl::turnCopy(SDL_Texture* t, int tw, int th, int
 
   turnInto.assign(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th), 0u);
   const double rad = degrees * kPi / 180.0, c = std::cos(rad), s = std::sin(rad);
-  const double kx = static_cast<double>(sw) / w, ky = static_cast<double>(sh) / h;
+  const double kx = static_cast<double>(sw) / w * (flipX ? -1.0 : 1.0);
+  const double ky = static_cast<double>(sh) / h;
+  // A pixel's centre turned back into the unturned box, then into `t`'s texels: u and v step by
+  // the same amounts along a row.
+  const double du = c * kx, dv = -s * ky;
   const auto texel = [&](int x, int y) -> std::uint32_t {
     if (x < 0 || y < 0 || x >= sw || y >= sh) return 0u;
     return turnFrom[static_cast<std::size_t>(y) * static_cast<std::size_t>(sw) +
                     static_cast<std::size_t>(x)];
   };
   for (int y = 0; y < th; ++y) {
-    for (int x = 0; x < tw; ++x) {
-      // The pixel's centre turned back into the unturned box, then into `t`'s texels.
-      const double px = x + 0.5 - tw / 2.0, py = y + 0.5 - th / 2.0;
-      double lx = px * c + py * s;
-      const double ly = -px * s + py * c;
-      if (flipX) lx = -lx;
-      const double u = (lx + w / 2.0) * kx - 0.5, v = (ly + h / 2.0) * ky - 0.5;
+    const double px = 0.5 - tw / 2.0, py = y + 0.5 - th / 2.0;
+    double u = (px * c + py * s) * kx + sw / 2.0 - 0.5;
+    double v = (-px * s + py * c) * ky + sh / 2.0 - 0.5;
+    std::uint32_t* row = turnInto.data() + static_cast<std::size_t>(y) * tw;
+    for (int x = 0; x < tw; ++x, u += du, v += dv) {
       if (!(u > -1.0 && v > -1.0 && u < sw && v < sh)) continue;
-      const int x0 = static_cast<int>(std::floor(u)), y0 = static_cast<int>(std::floor(v));
-      const double fx = u - x0, fy = v - y0;
-      const double weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
+      const int x0 = static_cast<int>(u + 1.0) - 1, y0 = static_cast<int>(v + 1.0) - 1;
+      // Weights in 65536ths; each texel counts by its strength, so that edges fade to clear.
+      const std::uint32_t fx = static_cast<std::uint32_t>((u - x0) * 256.0);
+      const std::uint32_t fy = static_cast<std::uint32_t>((v - y0) * 256.0);
+      const std::uint32_t weights[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy,
+                                        fx * fy};
       const std::uint32_t near[4] = {texel(x0, y0), texel(x0 + 1, y0), texel(x0, y0 + 1),
                                      texel(x0 + 1, y0 + 1)};
-      double a = 0, r = 0, g = 0, b = 0;
-      for (int i = 0; i < 4; ++i) {
-        const double wa = weights[i] * static_cast<double>(near[i] >> 24);
-        a += wa;
-        r += wa * static_cast<double>((near[i] >> 16) & 0xFF);
-        g += wa * static_cast<double>((near[i] >> 8) & 0xFF);
-        b += wa * static_cast<double>(near[i] & 0xFF);
+      if ((near[0] & near[1] & near[2] & near[3]) >> 24 == 0xFF) {  // opaque: a plain mean
+        std::uint32_t r = 32768, g = 32768, b = 32768;
+        for (int i = 0; i < 4; ++i) {
+          r += weights[i] * ((near[i] >> 16) & 0xFF);
+          g += weights[i] * ((near[i] >> 8) & 0xFF);
+          b += weights[i] * (near[i] & 0xFF);
+        }
+        row[x] = 0xFF000000u | (r >> 16 << 16) | (g >> 16 << 8) | (b >> 16);
+        continue;
       }
-      if (a < 0.5) continue;
-      const auto byte = [](double level) {
-        return static_cast<std::uint32_t>(std::clamp(std::lround(level), 0l, 255l));
-      };
-      turnInto[static_cast<std::size_t>(y) * static_cast<std::size_t>(tw) +
-               static_cast<std::size_t>(x)] =
-          (byte(a) << 24) | (byte(r / a) << 16) | (byte(g / a) << 8) | byte(b / a);
+      std::uint32_t a = 0, r = 0, g = 0, b = 0;
+      for (int i = 0; i < 4; ++i) {
+        const std::uint32_t wa = (weights[i] >> 8) * (near[i] >> 24);  // up to 256 x 255
+        a += wa;
+        r += wa * ((near[i] >> 16) & 0xFF);
+        g += wa * ((near[i] >> 8) & 0xFF);
+        b += wa * (near[i] & 0xFF);
+      }
+      if (a < 128) continue;
+      const auto level = [a](std::uint32_t sum) { return std::min(255u, (sum + a / 2) / a); };
+      row[x] =
+          (std::min(255u, (a + 128) >> 8) << 24) | (level(r) << 16) | (level(g) << 8) | level(b);
     }
   }
   sdl::TexturePtr copy(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
