@@ -454,12 +454,12 @@ std::optional<LocalBox> RenderSystem::Impl::spriteBox(const SpriteRenderer& sr) 
   return LocalBox{-size.x / 2.0f, -size.y / 2.0f, size.x / 2.0f, size.y / 2.0f};
 }
 
-void RenderSystem::Impl::drawImage(const Image& image, const View& view) {
+void RenderSystem::Impl::drawImage(const Image& image, const Button* button, const View& view) {
   const SceneObject& o = image.object();
   const Affine2D m = o.worldMatrix();
   LocalBox b = rectBox(o);
   Color color = image.color;
-  if (const auto* button = o.getComponent<Button>()) color = multiply(color, button->currentTint());
+  if (button) color = multiply(color, button->currentTint());
   SpriteTexture picture;
   if (image.sprite) {
     b = imageBox(image);
@@ -539,24 +539,53 @@ void RenderSystem::Impl::drawParticles(const ParticleSystem& ps, const View& vie
   }
 }
 
-void RenderSystem::Impl::drawCanvasTree(const SceneObject& o, const View& view) {
+// A root canvas's tree in drawing order: each object's images, texts and particles, then its
+// children, within its mask when it has one.
+void RenderSystem::Impl::listCanvasTree(const SceneObject& o, std::vector<Listed>& into) {
   if (!o.activeSelf() || o.isDestroyed()) return;
-  bool masked = false;
+  int mask = -1;
   for (const auto& c : o.components()) {
     if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
     if (const auto* image = dynamic_cast<const Image*>(c.get())) {
-      drawImage(*image, view);
+      into.push_back({Listed::Kind::Image, image, o.getComponent<Button>(), 0});
     } else if (const auto* text = dynamic_cast<const Text*>(c.get())) {
-      drawText(*text, view);
+      into.push_back({Listed::Kind::Text, text, nullptr, 0});
     } else if (const auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
-      drawParticles(*ps, view, true);
-    } else if (dynamic_cast<const RectMask*>(c.get()) && !masked) {
-      masked = true;
-      if (!pushMask(o, view)) return;  // nothing below can show
+      into.push_back({Listed::Kind::Particles, ps, nullptr, 0});
+    } else if (dynamic_cast<const RectMask*>(c.get()) && mask < 0) {
+      mask = static_cast<int>(into.size());
+      into.push_back({Listed::Kind::Mask, c.get(), nullptr, 0});
     }
   }
-  for (const auto& ch : o.children()) drawCanvasTree(*ch, view);
-  if (masked) clips.pop_back();
+  for (const auto& ch : o.children()) listCanvasTree(*ch, into);
+  if (mask >= 0) {
+    into[static_cast<std::size_t>(mask)].unmask = static_cast<int>(into.size());
+    into.push_back({Listed::Kind::Unmask, nullptr, nullptr, 0});
+  }
+}
+
+// Draws a root canvas's listed tree, `from` to `to`.
+void RenderSystem::Impl::drawListed(int from, int to, const View& view) {
+  for (int i = from; i < to; ++i) {
+    const Listed& e = listed[static_cast<std::size_t>(i)];
+    switch (e.kind) {
+      case Listed::Kind::Image:
+        drawImage(static_cast<const Image&>(*e.item), e.button, view);
+        break;
+      case Listed::Kind::Text:
+        drawText(static_cast<const Text&>(*e.item), view);
+        break;
+      case Listed::Kind::Particles:
+        drawParticles(static_cast<const ParticleSystem&>(*e.item), view, true);
+        break;
+      case Listed::Kind::Mask:
+        if (!pushMask(e.item->object(), view)) i = e.unmask;  // nothing within it can show
+        break;
+      case Listed::Kind::Unmask:
+        clips.pop_back();
+        break;
+    }
+  }
 }
 
 // Narrows the clip to an object's rect; false (nothing pushed) when nothing is left.
@@ -611,7 +640,7 @@ void RenderSystem::Impl::prepareRoom(const std::vector<std::shared_ptr<SceneObje
   for (const auto& r : roots) prepareTree(*r, Affine2D{}, false, view);
 }
 
-// The walk of drawing (collect, drawCanvasTree) without the drawing: each picture it would draw,
+// The walk of drawing (collect, listCanvasTree) without the drawing: each picture it would draw,
 // at the size it would draw it, with the matrices the objects will have once in the world (a
 // canvas is put in front of its camera then).
 void RenderSystem::Impl::prepareTree(const SceneObject& o, const Affine2D& parent, bool underCanvas,
@@ -646,14 +675,14 @@ void RenderSystem::Impl::collect(const SceneObject& o, bool underCanvas, Scene& 
   if (!o.activeSelf() || o.isDestroyed()) return;
   if (!underCanvas) {
     if (const auto* cv = o.getComponent<Canvas>(); cv && cv->isActiveAndEnabled()) {
-      into.canvases.push_back({cv->sortingOrder, static_cast<int>(into.canvases.size()), cv});
+      into.canvases.push_back({cv->sortingOrder, static_cast<int>(into.canvases.size()), cv, 0, 0});
       underCanvas = true;
     }
   }
   for (const auto& c : o.components()) {
     if (c->isDestroyed() || !c->isActiveAndEnabled()) continue;
     if (const auto* sr = dynamic_cast<const SpriteRenderer*>(c.get())) {
-      into.sprites.push_back({sr->sortingOrder, static_cast<int>(into.sprites.size()), sr});
+      into.sprites.push_back({sr->sortingOrder, static_cast<int>(into.sprites.size()), sr, 0, 0});
     } else if (const auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
       if (!underCanvas) into.particles.push_back(ps);
     }
@@ -673,11 +702,26 @@ void RenderSystem::Impl::paint() {
   background = main ? main->backgroundColor : Color{0.1f, 0.1f, 0.1f, 1.0f};
   clips.assign(1, box.content());
 
-  scene.sprites.clear();
-  scene.particles.clear();
-  scene.canvases.clear();
-  for (const auto* roots : {&world.roomRoots(), &world.keptRoots()})
-    for (const auto& root : *roots) collect(*root, false, scene);
+  // What is drawn, and in which order within the hierarchy, changes only with the world's
+  // structure (objects made, destroyed, moved in the tree, switched on or off, components added,
+  // removed, enabled or disabled): the tree is walked again only then.
+  if (listedVersion != world.structureVersion()) {
+    listedVersion = world.structureVersion();
+    scene.sprites.clear();
+    scene.particles.clear();
+    scene.canvases.clear();
+    for (const auto* roots : {&world.roomRoots(), &world.keptRoots()})
+      for (const auto& root : *roots) collect(*root, false, scene);
+    listed.clear();
+    for (auto& canvas : scene.canvases) {
+      canvas.from = static_cast<int>(listed.size());
+      listCanvasTree(canvas.item->object(), listed);
+      canvas.to = static_cast<int>(listed.size());
+    }
+  }
+  // Sorting orders are plain fields, read again on every frame.
+  for (auto& sr : scene.sprites) sr.order = sr.item->sortingOrder;
+  for (auto& canvas : scene.canvases) canvas.order = canvas.item->sortingOrder;
 
   const View mainView{main, box};
   // Ties keep hierarchy order; std::sort needs no buffer, where std::stable_sort takes one.
@@ -690,7 +734,7 @@ void RenderSystem::Impl::paint() {
 
   std::sort(scene.canvases.begin(), scene.canvases.end(), byOrder);
   for (const auto& canvas : scene.canvases)
-    drawCanvasTree(canvas.item->object(), View{canvas.item->boundCamera(), box});
+    drawListed(canvas.from, canvas.to, View{canvas.item->boundCamera(), box});
 }
 
 std::uintptr_t RenderSystem::Impl::textureId(SDL_Texture* t) {

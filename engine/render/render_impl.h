@@ -146,7 +146,7 @@ struct RenderSystem::Impl {
 
   LocalBox imageBox(const Image& image);
   std::optional<LocalBox> spriteBox(const SpriteRenderer& sr);
-  void drawImage(const Image& image, const View& view);
+  void drawImage(const Image& image, const Button* button, const View& view);
 
   void drawSprite(const SpriteRenderer& sr, const View& view);
 
@@ -154,7 +154,18 @@ struct RenderSystem::Impl {
 
   void drawParticles(const ParticleSystem& ps, const View& view, bool onCanvas);
 
-  void drawCanvasTree(const SceneObject& o, const View& view);
+  // A root canvas's tree, listed in drawing order: kept until the world's structure changes.
+  struct Listed {
+    enum class Kind : std::uint8_t { Image, Text, Particles, Mask, Unmask };
+    Kind kind;
+    const Component* item;  // Mask: the RectMask; Unmask: null
+    const Button* button;   // Image: the button on its object, which tints it
+    int unmask;             // Mask: the index of its Unmask
+  };
+  std::vector<Listed> listed;
+  std::uint64_t listedVersion = 0;  // World::structureVersion() it was listed at
+  void listCanvasTree(const SceneObject& o, std::vector<Listed>& into);
+  void drawListed(int from, int to, const View& view);
 
   // Narrows the clip to an object's rect; false (nothing pushed) when nothing is left.
   bool pushMask(const SceneObject& o, const View& view);
@@ -164,8 +175,10 @@ struct RenderSystem::Impl {
     int order;  // sortingOrder
     int index;  // hierarchy order
     const T* item;
+    int from, to;  // a canvas's part of `listed`
   };
-  // This frame's lists, kept from frame to frame so that a steady frame allocates nothing.
+  // What is drawn, listed again when the world's structure changes (and kept so that a steady
+  // frame allocates nothing).
   struct Scene {
     std::vector<Ordered<SpriteRenderer>> sprites;
     std::vector<const ParticleSystem*> particles;  // outside canvases

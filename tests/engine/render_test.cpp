@@ -171,6 +171,69 @@ TEST_F(Drawing, FillIsClampedAndAnEmptyFillDrawsNothing) {
   EXPECT_TRUE(near(at(900, 540), kSky));
 }
 
+// What is drawn is listed again only when the tree changes: each change below shows by the frame
+// after it (a destroyed object goes at the end of its frame), after frames drawn with the list as
+// it was.
+TEST_F(Drawing, ChangesToTheTreeShowOnTheNextFrame) {
+  drawing->setDrawEveryFrame(true);
+  Image& red = image({0, 0}, {200, 200}, kRed);
+  Image* blue = nullptr;
+  auto& top = world.createObject("Top");
+  auto& topCanvas = top.addComponent<Canvas>();
+  topCanvas.sortingOrder = 1;
+  auto& window = world.createObject("Window", canvas);  // masks its child to its left half
+  window.transform.localPosition = {-500, 0};
+  window.rect.size = {200, 200};
+  window.addComponent<RectMask>();
+  image({250, 0}, {700, 200}, kBlack, &window);
+  struct Step {
+    const char* change;
+    std::function<void()> make;
+    Vec2 probe;
+    Color want;
+  };
+  const std::vector<Step> steps = {
+      {"as made", [] {}, {960, 540}, kRed},
+      {"image disabled", [&] { red.setEnabled(false); }, {960, 540}, kSky},
+      {"image enabled", [&] { red.setEnabled(true); }, {960, 540}, kRed},
+      {"object hidden", [&] { red.object().setActive(false); }, {960, 540}, kSky},
+      {"object shown", [&] { red.object().setActive(true); }, {960, 540}, kRed},
+      {"an image added over it",
+       [&] {
+         blue = &image({0, 0}, {100, 100}, kBlue);
+       },
+       {960, 540},
+       kBlue},
+      {"moved under it", [&] { blue->object().setSiblingIndex(0); }, {960, 540}, kRed},
+      {"the one over it destroyed", [&] { world.destroy(red.object()); }, {960, 540}, kBlue},
+      {"a canvas drawn later",
+       [&] {
+         image({0, 0}, {60, 60}, kYellow, &top);
+       },
+       {960, 540},
+       kYellow},
+      {"its order lowered", [&] { topCanvas.sortingOrder = -1; }, {960, 540}, kBlue},
+      {"within a mask", [] {}, {440, 540}, kBlack},
+      {"outside the mask", [] {}, {700, 540}, kSky},
+      {"the mask moved",
+       [&] {
+         window.transform.localPosition = {-300, 0};
+       },
+       {700, 540},
+       kBlack},
+      {"the mask switched off",
+       [&] { window.getComponent<RectMask>()->setEnabled(false); },
+       {960 + 150, 540},
+       kBlack},
+  };
+  for (const auto& step : steps) {
+    world.stepFrames(2);  // drawn with the list as it stands
+    step.make();
+    world.stepFrames(2);
+    EXPECT_TRUE(near(at(step.probe.x, step.probe.y), step.want)) << step.change;
+  }
+}
+
 // Rects of absurd size (broken data) draw the part that shows, without the renderer scaling a
 // texture to billions of pixels (it asked for about 1 TB for the first of these).
 TEST_F(Drawing, AbsurdlyLargeRectsDrawWhatShowsOfThem) {
