@@ -138,14 +138,13 @@ void RenderSystem::Impl::drawBox(SDL_Texture* texture, const SDL_Rect* src, cons
     }
   }
   if (!SDL_IntersectRect(&c.reach, &c.clip, &c.reach)) return;  // nothing of it shows
-  // FNV-1a over what decides the pixels; a texture by an identity that a new texture at the same
-  // address does not share.
+  // A hash of what decides the pixels, a word at a time (multiplied, then its high bits folded
+  // down, so that every bit of each word reaches every bit of the hash); a texture by an identity
+  // that a new texture at the same address does not share.
   std::uint64_t h = kHashSeed;
   const auto mix = [&h](std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) {
-      h ^= (v >> (8 * i)) & 0xFF;
-      h *= 0x100000001B3ull;
-    }
+    h = (h ^ v) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
   };
   const auto mixRect = [&mix](const SDL_Rect& r) {
     mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.x)) << 32) |
@@ -796,6 +795,7 @@ bool RenderSystem::Impl::planDamage() {
                         background.g == lastBackground.g && background.b == lastBackground.b;
   lastW = w, lastH = h, lastBackground = background;
   const bool keeps = !window || useKept();
+  nowSorted = false;
   if (!sameLook || !keeps || invalid || inspector) return true;
 
   const auto sortByHash = [](const std::vector<DrawCall>& from, auto& into) {
@@ -810,7 +810,8 @@ bool RenderSystem::Impl::planDamage() {
     onRun.reserve(kCallsReserved);
   }
   sortByHash(calls, byHashNow);
-  sortByHash(lastCalls, byHashLast);
+  if (!lastSorted) sortByHash(lastCalls, byHashLast);
+  nowSorted = true;
   matched.assign(calls.size(), -1);
   std::vector<bool>& lastMatched = onRun;  // used here for the last frame's calls, then reset
   lastMatched.assign(lastCalls.size(), false);
@@ -1012,6 +1013,9 @@ bool RenderSystem::Impl::drawFrame(bool onlyIfChanged) {
     for (int i = 0; i < damageCount; ++i) stats.pixelsDrawn += area(damage[i]);
   }
   calls.swap(lastCalls);  // what the target shows
+  // This frame's calls sorted by hash are the next one's to compare with.
+  if (nowSorted) byHashNow.swap(byHashLast);
+  lastSorted = nowSorted;
   haveLast = true;
   if (!draws) return false;
   endFrame();

@@ -225,6 +225,7 @@ struct RenderSystem::Impl {
   std::vector<DrawCall> calls, lastCalls;  // this frame's; the last drawn frame's
   // The comparison's working lists, reserved with the calls.
   std::vector<std::pair<std::uint64_t, int>> byHashNow, byHashLast;
+  bool nowSorted = false, lastSorted = false;  // byHashNow is of calls, byHashLast of lastCalls
   std::vector<int> matched;  // for each call, the last frame's call it matches, or -1
   std::vector<int> runTails, runBefore;
   std::vector<bool> onRun;
