@@ -266,29 +266,38 @@ sdl::TexturePtr RenderSystem::Impl::turnCopy(SDL_Texture* t, int tw, int th, int
   const double rad = degrees * kPi / 180.0, c = std::cos(rad), s = std::sin(rad);
   const double kx = static_cast<double>(sw) / w * (flipX ? -1.0 : 1.0);
   const double ky = static_cast<double>(sh) / h;
-  // A pixel's centre turned back into the unturned box, then into `t`'s texels: u and v step by
-  // the same amounts along a row.
-  const double du = c * kx, dv = -s * ky;
+  // A pixel's centre turned back into the unturned box, then into `t`'s texels (u, v): they step
+  // by the same amounts along a row.
   const auto texel = [&](int x, int y) -> std::uint32_t {
     if (x < 0 || y < 0 || x >= sw || y >= sh) return 0u;
     return turnFrom[static_cast<std::size_t>(y) * static_cast<std::size_t>(sw) +
                     static_cast<std::size_t>(x)];
   };
+  // In 65536ths of a texel from here on.
+  const auto fixed = [](double v) { return static_cast<std::int64_t>(std::floor(v * 65536.0)); };
+  const std::int64_t du = fixed(c * kx), dv = fixed(-s * ky);
+  const std::int64_t uEnd = std::int64_t{sw} << 16, vEnd = std::int64_t{sh} << 16;
   for (int y = 0; y < th; ++y) {
     const double px = 0.5 - tw / 2.0, py = y + 0.5 - th / 2.0;
-    double u = (px * c + py * s) * kx + sw / 2.0 - 0.5;
-    double v = (-px * s + py * c) * ky + sh / 2.0 - 0.5;
+    std::int64_t u = fixed((px * c + py * s) * kx + sw / 2.0 - 0.5);
+    std::int64_t v = fixed((-px * s + py * c) * ky + sh / 2.0 - 0.5);
     std::uint32_t* row = turnInto.data() + static_cast<std::size_t>(y) * tw;
     for (int x = 0; x < tw; ++x, u += du, v += dv) {
-      if (!(u > -1.0 && v > -1.0 && u < sw && v < sh)) continue;
-      const int x0 = static_cast<int>(u + 1.0) - 1, y0 = static_cast<int>(v + 1.0) - 1;
+      if (!(u > -65536 && v > -65536 && u < uEnd && v < vEnd)) continue;
+      const int x0 = static_cast<int>(u >> 16), y0 = static_cast<int>(v >> 16);
       // Weights in 65536ths; each texel counts by its strength, so that edges fade to clear.
-      const std::uint32_t fx = static_cast<std::uint32_t>((u - x0) * 256.0);
-      const std::uint32_t fy = static_cast<std::uint32_t>((v - y0) * 256.0);
+      const auto fx = static_cast<std::uint32_t>((u >> 8) & 0xFF);
+      const auto fy = static_cast<std::uint32_t>((v >> 8) & 0xFF);
       const std::uint32_t weights[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy,
                                         fx * fy};
-      const std::uint32_t near[4] = {texel(x0, y0), texel(x0 + 1, y0), texel(x0, y0 + 1),
-                                     texel(x0 + 1, y0 + 1)};
+      std::uint32_t near[4];
+      if (x0 >= 0 && y0 >= 0 && x0 + 1 < sw && y0 + 1 < sh) {  // inside: no texel is missing
+        const std::uint32_t* at = turnFrom.data() + static_cast<std::size_t>(y0) * sw + x0;
+        near[0] = at[0], near[1] = at[1], near[2] = at[sw], near[3] = at[sw + 1];
+      } else {
+        near[0] = texel(x0, y0), near[1] = texel(x0 + 1, y0);
+        near[2] = texel(x0, y0 + 1), near[3] = texel(x0 + 1, y0 + 1);
+      }
       if ((near[0] & near[1] & near[2] & near[3]) >> 24 == 0xFF) {  // opaque: a plain mean
         std::uint32_t r = 32768, g = 32768, b = 32768;
         for (int i = 0; i < 4; ++i) {
