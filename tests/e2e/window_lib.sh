@@ -52,7 +52,8 @@ start_game() {
   if [ ! -e "$work/data/config/parents.json" ]; then
     mkdir -p "$work/data/config" && echo '{"adsOff": true}' > "$work/data/config/parents.json"
   fi
-  "$bin" --window 1280x720 --data-dir "$work/data" --mute "$@" 2>"$work/game.log" &
+  # The diagnostic log goes with stderr into game.log, to be shown when a check gives up.
+  SUNNY_ECHO_LOG=1 "$bin" --window 1280x720 --data-dir "$work/data" --mute "$@" 2>"$work/game.log" &
   game=$!
   local wid
   wid=$(timeout 20 xdotool search --sync --onlyvisible --name "Sunny Hospital" | head -1)
@@ -94,7 +95,18 @@ wait_colour() {
     sleep 0.25
   done
   echo "FAIL: $4: the pixel at ($1, $2) never became $3 (it is $(colour_at "$1" "$2"))"
+  game_state
   exit 1
+}
+# What the game was doing when a check gave up: running or gone, and the end of its log (the
+# work folder holding it is removed on exit).
+game_state() {
+  if [ -n "$game" ] && ! kill -0 "$game" 2>/dev/null; then
+    wait "$game"
+    echo "the game had exited with $?"
+  fi
+  echo "the game's log ends:"
+  tail -n 15 "$work/game.log" | sed 's/^/  | /'
 }
 # Where objects of a room stand when it opens, in reference pixels: plays the room headless for a
 # moment and prints "x y" for each hierarchy path given (one line each), so that a test follows the
