@@ -696,9 +696,11 @@ SpriteTexture SpriteCache::texture(const std::string& source, Vec2 pixels) {
 }
 
 void SpriteCache::dropUnused(std::uint64_t frames) {
-  for (auto& [name, s] : sources_) {
+  for (auto& [key, s] : sources_) {
     count_ -= static_cast<int>(
         std::erase_if(s.textures, [&](const Entry& e) { return e.lastUsed + frames < frame_; }));
+    // Named apart: clang before 16 cannot capture a structured binding in a lambda.
+    const auto& name = key;
     std::erase_if(s.wanted, [&](const Wanted& w) {
       if (w.frame + frames >= frame_) return false;
       forget(name, w);
